@@ -21,7 +21,6 @@ namespace {
 constexpr std::size_t kEjemplosPorTipo = 10;
 constexpr std::string_view kCodigoCambiado = "codigo_cambiado";
 
-std::string Numero(std::size_t n) { return text::FormatInteger(static_cast<std::int64_t>(n)); }
 
 // What the dry run found, whichever the direction.
 struct Informe {
@@ -34,15 +33,16 @@ struct Informe {
 
 // ---- JSON ---------------------------------------------------------------
 
-std::string Json(std::string_view texto) {
-  std::string out = "\"";
+// Appended in place: a district report holds tens of thousands of entries.
+void AnadirJson(std::string& out, std::string_view texto) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
   for (const char c : texto) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
     } else if (u < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
       out += "\\u00";
       out += kHex[u >> 4];
       out += kHex[u & 0xF];
@@ -50,25 +50,45 @@ std::string Json(std::string_view texto) {
       out += c;
     }
   }
-  return out + "\"";
+  out += '"';
 }
 
-std::string JsonAviso(const Aviso& aviso, bool conTipo) {
-  std::string out = "{";
-  if (conTipo) out += "\"tipo\": " + Json(aviso.tipo) + ", \"mensaje\": " + Json(aviso.mensaje);
+std::string Json(std::string_view texto) {
+  std::string out;
+  AnadirJson(out, texto);
+  return out;
+}
+
+void AnadirJsonAviso(std::string& out, const Aviso& aviso, bool conTipo) {
+  out += '{';
+  if (conTipo) {
+    out += "\"tipo\": ";
+    AnadirJson(out, aviso.tipo);
+    out += ", \"mensaje\": ";
+    AnadirJson(out, aviso.Mensaje());
+  }
   bool primero = !conTipo;
   for (const Dato& dato : aviso.datos) {
     if (!primero) out += ", ";
     primero = false;
-    out += Json(dato.clave) + ": " + (dato.esNumero ? dato.valor : Json(dato.valor));
+    AnadirJson(out, dato.clave);
+    out += ": ";
+    if (dato.esNumero) {
+      out += dato.valor;
+    } else {
+      AnadirJson(out, dato.valor);
+    }
   }
-  return out + "}";
+  out += '}';
 }
 
 std::string JsonLista(const std::vector<Aviso>& lista, bool conTipo) {
   if (lista.empty()) return "[]";
   std::string out = "[";
-  for (std::size_t i = 0; i < lista.size(); ++i) out += (i ? ",\n    " : "\n    ") + JsonAviso(lista[i], conTipo);
+  for (std::size_t i = 0; i < lista.size(); ++i) {
+    out += i ? ",\n    " : "\n    ";
+    AnadirJsonAviso(out, lista[i], conTipo);
+  }
   return out + "\n  ]";
 }
 
@@ -114,7 +134,7 @@ void ImprimirGrupos(std::string_view titulo, const std::vector<Aviso>& lista, st
   for (const std::string& tipo : orden) {
     const auto& grupo = porTipo[tipo];
     salida << "  " << tipo << " (" << grupo.size() << "):\n";
-    for (std::size_t i = 0; i < grupo.size() && i < kEjemplosPorTipo; ++i) salida << "    - " << grupo[i]->mensaje << '\n';
+    for (std::size_t i = 0; i < grupo.size() && i < kEjemplosPorTipo; ++i) salida << "    - " << grupo[i]->Mensaje() << '\n';
     if (grupo.size() > kEjemplosPorTipo) salida << "    … y " << grupo.size() - kEjemplosPorTipo << " más\n";
   }
 }
@@ -148,11 +168,11 @@ void ImprimirTexto(const Informe& informe, std::ostream& salida) {
 
 // ---- the dry runs ---------------------------------------------------------
 
-void Separar(const Recopilador& recopilador, Informe& informe) {
-  for (const Aviso& aviso : recopilador.Avisos()) {
-    (aviso.tipo == kCodigoCambiado ? informe.codigosCambiados : informe.avisos).push_back(aviso);
+void Separar(Recopilador& recopilador, Informe& informe) {
+  for (Aviso& aviso : recopilador.TomarAvisos()) {
+    (aviso.tipo == kCodigoCambiado ? informe.codigosCambiados : informe.avisos).push_back(std::move(aviso));
   }
-  informe.errores = recopilador.Errores();
+  informe.errores = recopilador.TomarErrores();
 }
 
 // The checks the real run makes before it starts, as errors of the report.
@@ -183,7 +203,8 @@ void ComprobarExportar(const fs::path& archivo, const fs::path& carpeta, Recopil
   try {
     const saga::Document documento = saga::Document::LoadForReading(archivo);
     informe.tablas =
-        exportacion::ComprobarExportacion(documento, text::RegionalSettings::FromEnvironment(), recopilador).registros;
+        exportacion::ComprobarExportacion(documento, carpeta, text::RegionalSettings::FromEnvironment(), recopilador)
+            .registros;
   } catch (const pontexa::Error& error) {
     recopilador.Fallar({"error", error.what()});
   }
@@ -219,7 +240,7 @@ int Comprobar(const std::string& direccion, const fs::path& archivo, const fs::p
   return informe.errores.empty() ? 0 : 1;
 }
 
-void ImprimirAvisos(const Recopilador& recopilador, std::ostream& salida) {
+void ImprimirAvisos(Recopilador& recopilador, std::ostream& salida) {
   Informe informe;
   Separar(recopilador, informe);
   ImprimirGrupos("Códigos cambiados para que no se repitan", informe.codigosCambiados, salida);

@@ -20,6 +20,6 @@ int Comprobar(const std::string& direccion, const std::filesystem::path& archivo
               const std::filesystem::path& carpeta, Formato formato, std::ostream& salida);
 
 // The warnings a real run gathered, grouped as the dry run's text shows them.
-void ImprimirAvisos(const Recopilador& recopilador, std::ostream& salida);
+void ImprimirAvisos(Recopilador& recopilador, std::ostream& salida);
 
 }  // namespace pontexa::cli

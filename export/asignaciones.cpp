@@ -130,6 +130,16 @@ void Exportador::ExportarAsignaciones() {
         if (profesores.Locate(idProfesores, idProfesor)) {
           codProf = abrevProfesor.AsString();
           algunoEncontrado = true;
+          if (Observando() && k + 1 < docentes.size()) {
+            std::vector<Dato> datos = datosAsignada(docentes[k]);
+            datos.insert(datos.begin(), DatoTexto("profesor", text::AnsiToUtf8(idProfesor)));
+            Notificar("profesor_descartado",
+                      "El profesor " + Citar(idProfesor) + " de la asignatura " + Citar(idAsignatura) +
+                          " del grupo " + Citar(idGrupo) + " (línea " + Numero(docentes[k].Line()) +
+                          ") está en PROFT pero no cuenta: el registro " + Numero(tabla.RecordCount() + 1) +
+                          " de ASIGT lleva solo el último profesor asignado",
+                      std::move(datos));
+          }
         } else if (Observando()) {
           const bool ultimo = k + 1 == docentes.size();
           std::vector<Dato> datos = datosAsignada(docentes[k]);

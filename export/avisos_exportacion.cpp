@@ -16,25 +16,6 @@ namespace {
 
 // IDSAGA of every table keeps this many characters.
 constexpr std::size_t kLargoIdSaga = 60;
-// What a byte that is not valid in the file's encoding was read as.
-constexpr std::string_view kCaracterSustituto = "\xEF\xBF\xBD";
-
-// A text not valid as UTF-8, or holding what the decoding of a broken
-// sequence leaves: the table gets '?' for it.
-bool TextoRoto(std::string_view utf8) {
-  if (utf8.find(kCaracterSustituto) != std::string_view::npos) return true;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    const std::size_t largo = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (largo == 0 || i + largo > utf8.size()) return true;
-    for (std::size_t k = 1; k < largo; ++k) {
-      if ((static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) return true;
-    }
-    i += largo;
-  }
-  return false;
-}
-
 std::string Numero(std::size_t n) { return text::FormatInteger(static_cast<std::int64_t>(n)); }
 
 std::string Donde(const saga::Element& elemento, const Posicion& posicion) {
@@ -79,19 +60,18 @@ void Exportador::RevisarElemento(std::string_view tabla, const saga::Element& el
   };
   auto donde = [&] { return Donde(elemento, posicion); };
 
-  const std::optional<std::string> original = elemento.AttributeUtf8("id");
-  const bool idRoto = original && TextoRoto(*original);
-  const std::optional<std::string> nombre = elemento.AttributeUtf8("name");
-  const bool nombreRoto = nombre && TextoRoto(*nombre);
-  for (const auto& [atributo, roto] : {std::pair{"id", idRoto}, std::pair{"name", nombreRoto}}) {
-    if (!roto) continue;
+  bool idRoto = false;
+  for (const std::string& parte : elemento.PartsWithInvalidBytes()) {
+    idRoto = idRoto || parte == "id";
     std::vector<Dato> d = datos();
-    d.push_back(DatoTexto("atributo", atributo));
+    d.push_back(parte.empty() ? DatoTexto("parte", "texto") : DatoTexto("atributo", text::AnsiToUtf8(parte)));
+    const std::string cual = parte.empty() ? "El texto" : "El atributo " + text::AnsiToUtf8(parte);
     Notificar("texto_no_valido",
-              "El atributo " + std::string(atributo) + " de " + donde() +
-                  " tiene bytes que no son válidos en la codificación del archivo; se escriben como '?'",
+              cual + " de " + donde() +
+                  " tiene bytes que no son válidos en la codificación del archivo; se leen como '?'",
               std::move(d));
   }
+  const std::optional<std::string> original = elemento.AttributeUtf8("id");
   // What IDSAGA gives back to the import, compared with what the file says;
   // a plain ASCII id without blanks at its ends always comes back.
   if (original && !idRoto && id.size() <= kLargoIdSaga && *original != id) {
@@ -123,15 +103,25 @@ void Exportador::RevisarElemento(std::string_view tabla, const saga::Element& el
   }
 }
 
+namespace {
+// A district file changes codes by the ten thousand; most are only counted.
+std::string MensajeCodigoCambiado(const Aviso& aviso) {
+  const auto citar = [&](std::string_view clave) { return "'" + std::string(aviso.Valor(clave)) + "'"; };
+  return "En " + std::string(aviso.Valor("tabla")) + ", " + citar("nombre") + " (id " + citar("idsaga") +
+         ") recibe el código " + citar("codigo") + " en lugar de " + citar("propuesto") + " para que no se repita";
+}
+}  // namespace
+
 void Exportador::RevisarCodigo(std::string_view tabla, const std::string& id, const std::string& nombre,
                                const std::string& propuesto, const std::string& codigo) {
   if (propuesto == codigo) return;
-  Notificar("codigo_cambiado",
-            "En " + std::string(tabla) + ", " + Citar(nombre) + " (id " + Citar(id) + ") recibe el código " +
-                Citar(codigo) + " en lugar de " + Citar(propuesto) + " para que no se repita",
-            {DatoTexto("tabla", std::string(tabla)), DatoTexto("idsaga", text::AnsiToUtf8(id)),
-             DatoTexto("nombre", text::AnsiToUtf8(nombre)), DatoTexto("propuesto", text::AnsiToUtf8(propuesto)),
-             DatoTexto("codigo", text::AnsiToUtf8(codigo))});
+  observador_->Avisar({"codigo_cambiado",
+                       {},
+                       {DatoTexto("tabla", std::string(tabla)), DatoTexto("idsaga", text::AnsiToUtf8(id)),
+                        DatoTexto("nombre", text::AnsiToUtf8(nombre)),
+                        DatoTexto("propuesto", text::AnsiToUtf8(propuesto)),
+                        DatoTexto("codigo", text::AnsiToUtf8(codigo))},
+                       &MensajeCodigoCambiado});
 }
 
 void Exportador::RevisarRaiz() {

@@ -1,7 +1,9 @@
 #include "export/exportador.h"
 
 #include "export/exportador_pasos.h"
+#include "platform/file_update.h"
 #include "platform/temporary_folder.h"
+#include "platform/utf8_path.h"
 
 namespace pontexa::exportacion {
 namespace {
@@ -56,8 +58,32 @@ ResumenExportacion Exportar(const saga::Document& documento, const std::filesyst
   return exportador.Resumen();
 }
 
-ResumenExportacion ComprobarExportacion(const saga::Document& documento, const text::RegionalSettings& ajustes,
-                                        Observador& observador) {
+namespace {
+
+// What would stop the switch of the tables in `carpeta`, found without it.
+void ComprobarCarpeta(const std::filesystem::path& carpeta, Observador& observador) {
+  if (!platform::FolderTakesNewFiles(carpeta)) {
+    observador.Fallar({"carpeta_no_escribible",
+                       "No se pueden crear archivos en la carpeta de intercambio " + platform::Quoted(carpeta) +
+                           ": no se podrían escribir las tablas",
+                       {DatoTexto("carpeta", platform::Utf8(carpeta))}});
+  }
+  for (const tables::TableLayout* layout :
+       {&tables::kAsignomt, &tables::kProft, &tables::kAulat, &tables::kGrupost, &tables::kAsigt,
+        &tables::kDiashorast}) {
+    try {
+      tables::RequireReplaceableTable(carpeta, layout->name);
+    } catch (const pontexa::Error& error) {
+      observador.Fallar({"tabla_no_sustituible", error.what(), {DatoTexto("tabla", std::string(layout->name))}});
+    }
+  }
+}
+
+}  // namespace
+
+ResumenExportacion ComprobarExportacion(const saga::Document& documento, const std::filesystem::path& carpeta,
+                                        const text::RegionalSettings& ajustes, Observador& observador) {
+  ComprobarCarpeta(carpeta, observador);
   const platform::TemporaryFolder aparte("pontexa-comprobar-");
   ResumenExportacion resumen;
   {

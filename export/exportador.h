@@ -49,9 +49,11 @@ ResumenExportacion Exportar(const saga::Document& documento, const std::filesyst
 // temporary folder that is removed afterwards, and no replacement; nothing of
 // the exchange folder is touched (not even its lock file, so it does not wait
 // for another transfer). The observer hears every warning and every error
-// that would stop the export (when it asks to go on, all of them). The
-// summary holds what each table would hold when no error was heard.
-ResumenExportacion ComprobarExportacion(const saga::Document& documento, const text::RegionalSettings& ajustes,
-                                        Observador& observador);
+// that would stop the export (when it asks to go on, all of them), including
+// an exchange folder `carpeta` that takes no new files and an old table that
+// could not be replaced. The summary holds what each table would hold when
+// no error was heard.
+ResumenExportacion ComprobarExportacion(const saga::Document& documento, const std::filesystem::path& carpeta,
+                                        const text::RegionalSettings& ajustes, Observador& observador);
 
 }  // namespace pontexa::exportacion

@@ -18,6 +18,7 @@ void Exportador::ExportarGrupos() {
   tabla.Reserve(grupos.size());
   Avisar(layout.name, 0, grupos.size());
   IdsVistos vistos;
+  if (Observando()) vistos.reserve(grupos.size());
   for (std::size_t i = 0; i < grupos.size(); ++i) {
     const saga::Element& grupo = grupos[i];
     const std::string id = Id(grupo, [&] { return Posicion{"group", i + 1}; });

@@ -6,6 +6,8 @@
 
 #include "tables/table_replacement.h"
 #include "text/cp1252.h"
+#include "platform/file_update.h"
+#include "platform/files.h"
 #include "platform/utf8_path.h"
 
 namespace pontexa::importacion {
@@ -163,6 +165,27 @@ ResumenImportacion ImportarArchivo(const std::filesystem::path& archivo, const s
   return resumen;
 }
 
+namespace {
+
+// What would stop the save of the SAGA file, found without it.
+void ComprobarGuardado(const std::filesystem::path& archivo, Observador& observador) {
+  const std::filesystem::path real = platform::FinalTarget(archivo);
+  try {
+    platform::RequireReplaceable(real);
+  } catch (const pontexa::Error& error) {
+    observador.Fallar({"archivo_no_sustituible", error.what(), {DatoTexto("archivo", platform::Utf8(archivo))}});
+  }
+  const std::filesystem::path carpeta = real.parent_path().empty() ? "." : real.parent_path();
+  if (!platform::FolderTakesNewFiles(carpeta)) {
+    observador.Fallar({"carpeta_no_escribible",
+                       "No se puede guardar " + platform::Quoted(archivo) + ": no se pueden crear archivos en la carpeta " +
+                           platform::Quoted(carpeta),
+                       {DatoTexto("archivo", platform::Utf8(archivo)), DatoTexto("carpeta", platform::Utf8(carpeta))}});
+  }
+}
+
+}  // namespace
+
 ComprobacionImportacion ComprobarImportacion(const std::filesystem::path& archivo,
                                              const std::filesystem::path& carpeta,
                                              const text::RegionalSettings& ajustes, Observador& observador) {
@@ -174,6 +197,7 @@ ComprobacionImportacion ComprobarImportacion(const std::filesystem::path& archiv
                            "leerlas, así que lee tablas distintas de las que se han comprobado aquí",
                        {DatoTexto("carpeta", platform::Utf8(carpeta))}});
   }
+  ComprobarGuardado(archivo, observador);
   try {
     // The section the file holds, read once and let go before the import
     // loads the file as the real run does.

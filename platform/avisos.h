@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,17 @@ struct Aviso {
   std::string tipo;
   std::string mensaje;
   std::vector<Dato> datos = {};
+  // Kinds that come by the thousand and are mostly only counted leave
+  // `mensaje` empty and say how to make it from `datos` when it is shown.
+  std::string (*componer)(const Aviso&) = nullptr;
+
+  std::string Mensaje() const { return componer ? componer(*this) : mensaje; }
+  // The value of the field `clave`, or "" when it has none.
+  std::string_view Valor(std::string_view clave) const {
+    for (const Dato& dato : datos)
+      if (dato.clave == clave) return dato.valor;
+    return {};
+  }
 };
 
 class Observador {
@@ -62,6 +74,9 @@ class Recopilador final : public Observador {
 
   const std::vector<Aviso>& Avisos() const { return avisos_; }
   const std::vector<Aviso>& Errores() const { return errores_; }
+  // What was heard, handed over: a large report is not copied.
+  std::vector<Aviso> TomarAvisos() { return std::move(avisos_); }
+  std::vector<Aviso> TomarErrores() { return std::move(errores_); }
 
  private:
   bool seguir_;

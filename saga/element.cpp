@@ -230,6 +230,42 @@ std::string Element::RawText() const {
   return text::Utf8ToAnsi(utf8);
 }
 
+namespace {
+// What the decoding of a broken sequence leaves in the text.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// A UTF-8 file is parsed in its own bytes: a broken sequence is still there.
+// Any other encoding was decoded with U+FFFD in its place.
+bool HoldsInvalidBytes(std::string_view utf8) {
+  if (utf8.find(kReplacementCharacter) != std::string_view::npos) return true;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > utf8.size()) return true;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) return true;
+    }
+    i += length;
+  }
+  return false;
+}
+}  // namespace
+
+std::vector<std::string> Element::PartsWithInvalidBytes() const {
+  std::vector<std::string> parts;
+  if (!node_) return parts;
+  for (pugi::xml_attribute a = Node().first_attribute(); a; a = a.next_attribute())
+    if (HoldsInvalidBytes(a.value())) parts.push_back(text::Utf8ToAnsi(a.name()));
+  for (pugi::xml_node child = Node().first_child(); child; child = child.next_sibling()) {
+    const bool isText = child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
+    if (isText && HoldsInvalidBytes(child.value())) {
+      parts.emplace_back();
+      break;
+    }
+  }
+  return parts;
+}
+
 std::optional<std::string> Element::AttributeUtf8(std::string_view name) const {
   if (!node_) return std::nullopt;
   for (pugi::xml_attribute a = Node().first_attribute(); a; a = a.next_attribute()) {

@@ -373,6 +373,47 @@ fs::path TableReplacement::StagingPath(std::string_view tableName) {
   return entries_.back().staging;
 }
 
+namespace {
+
+// Every file the new `table` would replace (each spelling in the folder, and
+// what a link names), checked and locked: TableError naming the table when
+// one of them cannot be replaced now.
+std::vector<platform::FileLock> LockOldTables(const fs::path& folder, const std::string& table,
+                                              const fs::path& destination) {
+  std::vector<fs::path> olds = AllSpellings(folder, table + ".DBF");
+  if (destination.parent_path() != folder && Exists(destination)) olds.push_back(destination);
+  std::vector<fs::path> reals;
+  std::vector<platform::FileLock> locks;
+  for (const fs::path& existing : olds) {
+    const fs::path real = platform::FinalTarget(existing);
+    if (std::find(reals.begin(), reals.end(), real) != reals.end()) continue;  // a link and what it names
+    reals.push_back(real);
+    try {
+      platform::RequireReplaceable(real);
+    } catch (const platform::FileInUseError&) {
+      throw TableError("La tabla " + table + " está en uso por otro programa");
+    } catch (const pontexa::Error& error) {
+      throw TableError("No se puede sustituir la tabla " + table + ": " + error.what());
+    }
+    std::optional<platform::FileLock> lock;
+    try {
+      lock = platform::FileLock::TryExclusive(real);
+    } catch (const pontexa::Error& error) {
+      throw TableError(WithContext("No se puede abrir la tabla " + table, platform::Quoted(real), error.what()));
+    }
+    if (!lock) throw TableError("La tabla " + table + " está en uso por otro programa");
+    locks.push_back(std::move(*lock));
+  }
+  return locks;
+}
+
+}  // namespace
+
+void RequireReplaceableTable(const fs::path& folder, std::string_view tableName) {
+  const std::string name = UpperTableName(tableName);
+  LockOldTables(folder, name, platform::FinalTarget(folder / (name + ".DBF")));
+}
+
 void TableReplacement::Commit() {
   if (committed_) return;
   for (const Entry& entry : entries_) {
@@ -384,29 +425,7 @@ void TableReplacement::Commit() {
   // not held by another program, not read-only, not a folder.
   std::vector<platform::FileLock> locks;
   for (Entry& entry : entries_) {
-    std::vector<fs::path> olds = AllSpellings(folder_, entry.table + ".DBF");
-    if (entry.destination.parent_path() != folder_ && Exists(entry.destination)) olds.push_back(entry.destination);
-    std::vector<fs::path> reals;
-    for (const fs::path& existing : olds) {
-      const fs::path real = platform::FinalTarget(existing);
-      if (std::find(reals.begin(), reals.end(), real) != reals.end()) continue;  // a link and what it names
-      reals.push_back(real);
-      try {
-        platform::RequireReplaceable(real);
-      } catch (const platform::FileInUseError&) {
-        throw TableError("La tabla " + entry.table + " está en uso por otro programa");
-      } catch (const pontexa::Error& error) {
-        throw TableError("No se puede sustituir la tabla " + entry.table + ": " + error.what());
-      }
-      std::optional<platform::FileLock> lock;
-      try {
-        lock = platform::FileLock::TryExclusive(real);
-      } catch (const pontexa::Error& error) {
-        throw TableError(WithContext("No se puede abrir la tabla " + entry.table, platform::Quoted(real), error.what()));
-      }
-      if (!lock) throw TableError("La tabla " + entry.table + " está en uso por otro programa");
-      locks.push_back(std::move(*lock));
-    }
+    for (platform::FileLock& lock : LockOldTables(folder_, entry.table, entry.destination)) locks.push_back(std::move(lock));
     entry.hadOld = Exists(entry.destination);
   }
 #ifdef _WIN32

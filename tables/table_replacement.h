@@ -65,6 +65,11 @@ class TableReplacement {
   bool committed_ = false;
 };
 
+// What Commit() checks of the table `tableName` in `folder` before it changes
+// anything, asked without changing anything: TableError with Commit()'s
+// message when its old file could not be replaced now.
+void RequireReplaceableTable(const std::filesystem::path& folder, std::string_view tableName);
+
 // Finishes (or discards, when it never reached its commit point; or undoes,
 // when it cannot be finished) a replacement that a crash interrupted. Safe
 // to call at any time by the holder of the folder's lock.

@@ -62,6 +62,7 @@ const std::string kTodosLosAvisos = std::string(R"(<?xml version="1.0" encoding=
     <teacher id="T1">Ana Ruiz</teacher>
     <teacher id="T2">Alberto Ruiz</teacher>
     <teacher id="T)" "\xC5\x91" R"(">Olga Ortiz</teacher>
+    <teacher id="T4">Pepe )" "\xFF" R"(rez</teacher>
   </teachers>
   <locations>
     <location id="L1">Aula 1</location>
@@ -72,6 +73,7 @@ const std::string kTodosLosAvisos = std::string(R"(<?xml version="1.0" encoding=
         <assigned-subject id="S9"><assigned-teachers><assigned-teacher id="T1"/></assigned-teachers></assigned-subject>
         <assigned-subject id="S1"><assigned-teachers><assigned-teacher id="T9"/></assigned-teachers></assigned-subject>
         <assigned-subject id="S2"><assigned-teachers><assigned-teacher id="T1"/><assigned-teacher id="T8"/></assigned-teachers></assigned-subject>
+        <assigned-subject id="S4"><assigned-teachers><assigned-teacher id="T2"/><assigned-teacher id="T1"/></assigned-teachers></assigned-subject>
       </assigned-subjects>
     </group>
     <group id="G2" regim="ORD-M" name="ESO 1B">Primero B</group>
@@ -103,21 +105,29 @@ TEST_F(ComprobarCliTest, CadaAvisoDeLaExportacionEnTextoYEnJson) {
   EXPECT_THAT(json.out, HasSubstr("\"direccion\": \"exportar\""));
   EXPECT_THAT(json.out, HasSubstr("\"resultado\": \"con_avisos\""));
   EXPECT_THAT(json.out, HasSubstr("\"errores\": []"));
-  EXPECT_THAT(json.out, HasSubstr("\"tablas\": {\"ASIGNOMT\": 5, \"PROFT\": 3, \"AULAT\": 1, \"GRUPOST\": 3, "
-                                  "\"ASIGT\": 4, \"DIASHORAST\": 0}"));
+  EXPECT_THAT(json.out, HasSubstr("\"tablas\": {\"ASIGNOMT\": 5, \"PROFT\": 4, \"AULAT\": 1, \"GRUPOST\": 3, "
+                                  "\"ASIGT\": 5, \"DIASHORAST\": 0}"));
   EXPECT_THAT(json.out, HasSubstr("{\"tabla\": \"PROFT\", \"idsaga\": \"T2\", \"nombre\": \"Alberto Ruiz\", "
                                   "\"propuesto\": \"AR\", \"codigo\": \"AR1\"}"));
   const Salida texto = Ejecutar(tmp, "comprobar " + Exportar(saga));
   EXPECT_EQ(texto.codigo, 0) << texto.err;
   for (const char* tipo : {"asignatura_desconocida", "profesor_desconocido", "ultimo_profesor_desconocido",
                            "grupo_desconocido", "id_repetido", "id_demasiado_largo", "horas_no_numericas",
-                           "grupo_sin_asignaturas", "id_no_representable", "texto_no_valido"}) {
+                           "grupo_sin_asignaturas", "id_no_representable", "texto_no_valido",
+                           "profesor_descartado"}) {
     EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"" + std::string(tipo) + "\"")) << tipo;
     EXPECT_THAT(texto.out, HasSubstr("  " + std::string(tipo) + " (")) << tipo;
   }
   // Each names what it is about and where.
   EXPECT_THAT(json.out, HasSubstr("\"profesor\": \"T8\", \"grupo\": \"G1\", \"asignatura\": \"S2\", \"registro\": 3"));
   EXPECT_THAT(json.out, HasSubstr("\"original\": \" S3\""));
+  // A name read as the element's text, not only attributes.
+  EXPECT_THAT(json.out, HasSubstr("\"tabla\": \"PROFT\", \"elemento\": \"teacher\", \"numero\": 4, \"linea\": 14, "
+                                  "\"idsaga\": \"T4\", \"parte\": \"texto\""));
+  // Found, but only the last teacher counts.
+  EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"profesor_descartado\", \"mensaje\": \"El profesor 'T2' de la asignatura "
+                                  "'S4' del grupo 'G1' (línea 25) está en PROFT pero no cuenta: el registro 4 de ASIGT "
+                                  "lleva solo el último profesor asignado\""));
   EXPECT_THAT(texto.out, HasSubstr("El id 'S1' de subject número 2 (línea 5) ya lo tiene el elemento número 1"));
   EXPECT_THAT(texto.out, HasSubstr("Resultado: correcto, con avisos"));
   EXPECT_TRUE(fs::is_empty(carpeta));
@@ -220,6 +230,34 @@ TEST_F(ComprobarCliTest, UnArchivoQueFallariaDiceTodosSusErrores) {
   // The real run stops at the first of them.
   EXPECT_EQ(Ejecutar(tmp, Exportar(saga)).codigo, 1);
   EXPECT_EQ(EstadoDe(carpeta), antes);
+}
+
+// What only the switch of the tables, or the save, would find.
+TEST_F(ComprobarCliTest, UnaTablaOUnArchivoQueNoSePuedenSustituirSonErrores) {
+  ASSERT_EQ(Ejecutar(tmp, Exportar(instituto)).codigo, 0);
+  const fs::path saga = tmp / "instituto.xml";
+  fs::copy_file(instituto, saga);
+  for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
+    fs::copy_file(pontexa::testing::SourceDir() / "ejemplos/qorda" / tabla, carpeta / tabla,
+                  fs::copy_options::overwrite_existing);
+  }
+  const fs::perms soloLectura = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(carpeta / "ASIGT.DBF", soloLectura);
+  const Salida exportar = Ejecutar(tmp, "comprobar " + Exportar(saga) + " --formato json");
+  EXPECT_EQ(exportar.codigo, 1) << exportar.out;
+  EXPECT_THAT(exportar.out, HasSubstr("{\"tipo\": \"tabla_no_sustituible\", \"mensaje\": \"No se puede sustituir la "
+                                      "tabla ASIGT: "));
+  EXPECT_THAT(exportar.out, HasSubstr("\"tabla\": \"ASIGT\"}"));
+  EXPECT_EQ(Ejecutar(tmp, Exportar(saga)).codigo, 1);  // as the real run finds
+
+  fs::permissions(saga, soloLectura);
+  const std::string importar = "importar " + Citado(saga) + " --carpeta " + Citado(carpeta);
+  const Salida comprobado = Ejecutar(tmp, "comprobar " + importar + " --formato json");
+  EXPECT_EQ(comprobado.codigo, 1) << comprobado.out;
+  EXPECT_THAT(comprobado.out, HasSubstr("{\"tipo\": \"archivo_no_sustituible\""));
+  EXPECT_EQ(Ejecutar(tmp, importar).codigo, 1);
+  fs::permissions(saga, soloLectura | fs::perms::owner_write);
+  fs::permissions(carpeta / "ASIGT.DBF", soloLectura | fs::perms::owner_write);
 }
 
 TEST_F(ComprobarCliTest, MalUsoDaEstado2) {
