@@ -77,12 +77,16 @@ std::vector<std::uint64_t> FirmasActuales(const saga::Document& documento) {
   const saga::Element raiz = documento.DocumentElement();
   if (!raiz) return firmas;
   for (const saga::Element& horario : raiz.SelectNodes(std::string(kSeccionHorarios) + "/time-table")) {
+    const std::vector<saga::Element> actividades = horario.SelectNodes("activities/activity");
     std::unordered_map<std::string, std::string> asignaturaDe;
-    for (const saga::Element& actividad : horario.SelectNodes("activities/activity")) {
+    asignaturaDe.reserve(actividades.size());
+    for (const saga::Element& actividad : actividades) {
       asignaturaDe.emplace(actividad.Attribute("id").value_or(std::string()),
                            actividad.Attribute("subject").value_or(std::string()));
     }
-    for (const saga::Element& entrada : horario.SelectNodes("inputs/input")) {
+    const std::vector<saga::Element> entradas = horario.SelectNodes("inputs/input");
+    firmas.reserve(firmas.size() + entradas.size());
+    for (const saga::Element& entrada : entradas) {
       const std::string actividad = entrada.Attribute("activity").value_or(std::string());
       const auto asignatura = asignaturaDe.find(actividad);
       firmas.push_back(FirmaDeEntrada(entrada.Attribute("day").value_or(std::string()),
@@ -199,10 +203,10 @@ ComprobacionImportacion ComprobarImportacion(const std::filesystem::path& archiv
   }
   ComprobarGuardado(archivo, observador);
   try {
-    // The section the file holds, read once and let go before the import
-    // loads the file as the real run does.
-    std::vector<std::uint64_t> antes = FirmasActuales(saga::Document::LoadForReading(archivo));
-    saga::Document documento = CargarParaImportar(archivo);
+    // Loaded whole, once: the section it holds is compared, then replaced
+    // as the real run replaces it.
+    saga::Document documento = saga::Document::Load(archivo);
+    std::vector<std::uint64_t> antes = FirmasActuales(documento);
     std::vector<std::uint64_t> despues;
     comprobacion.resumen = Importador(documento, carpeta, ajustes, {}, &observador, &despues).Ejecutar();
     comprobacion.cambios = Comparar(std::move(antes), std::move(despues));
