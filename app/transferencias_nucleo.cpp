@@ -4,8 +4,8 @@
 
 #include "export/exportador.h"
 #include "import/importador.h"
+#include "intercambio/carpeta.h"
 #include "platform/error.h"
-#include "tables/exchange_folder.h"
 #include "text/numbers.h"
 #include "platform/utf8_path.h"
 
@@ -16,7 +16,7 @@ std::optional<saga::Document> XMLDoc;
 namespace {
 
 std::filesystem::path CarpetaDeIntercambio() {
-  const std::filesystem::path carpeta = tables::ExchangeFolder();
+  const std::filesystem::path carpeta = intercambio::Carpeta();
   std::error_code error;
   if (!std::filesystem::is_directory(carpeta, error)) {
     throw pontexa::Error("No existe la carpeta de intercambio " + platform::Quoted(carpeta));

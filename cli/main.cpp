@@ -13,11 +13,11 @@
 #include "cli/comprobar.h"
 #include "export/exportador.h"
 #include "import/importador.h"
+#include "intercambio/carpeta.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/system_errors.h"
 #include "saga/document.h"
-#include "tables/exchange_folder.h"
 #include "text/numbers.h"
 #include "platform/utf8_path.h"
 
@@ -122,7 +122,7 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
 
 int Run(const Arguments& args) {
   if (args.check) {
-    const fs::path folder = args.folder ? *args.folder : tables::ExchangeFolder();
+    const fs::path folder = args.folder ? *args.folder : intercambio::Carpeta();
     return cli::Comprobar(args.direction, args.file, folder, args.format, std::cout);
   }
   std::error_code error;
@@ -131,7 +131,7 @@ int Run(const Arguments& args) {
     PrintError("No existe archivo");
     return kExitFailure;
   }
-  const fs::path folder = args.folder ? *args.folder : tables::ExchangeFolder();
+  const fs::path folder = args.folder ? *args.folder : intercambio::Carpeta();
   if (!fs::is_directory(folder, error)) {
     PrintError("No existe la carpeta de intercambio " + platform::Quoted(folder));
     return kExitFailure;

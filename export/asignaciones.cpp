@@ -18,7 +18,7 @@ std::string Numero(std::size_t n) { return text::FormatInteger(static_cast<std::
 }  // namespace
 
 void Exportador::ExportarAsignaciones() {
-  const tables::TableLayout& layout = tables::kAsigt;
+  const tables::TableLayout& layout = intercambio::kAsigt;
   const std::vector<saga::Element> elementosGrupo = documento_.SelectNodes("/document/groups/group");
   constexpr std::string_view kAsignadas = "assigned-subjects/assigned-subject";
   // One record per assigned subject, known before the first: the table goes

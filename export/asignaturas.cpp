@@ -12,7 +12,7 @@ constexpr std::int32_t kLargoCodigoLargo = 10;
 }  // namespace
 
 void Exportador::ExportarAsignaturas() {
-  const tables::TableLayout& layout = tables::kAsignomt;
+  const tables::TableLayout& layout = intercambio::kAsignomt;
   tables::DbfWriter tabla(layout);
   const std::size_t cod = tabla.FieldIndex("COD"), codLargo = tabla.FieldIndex("CODLARGO"),
                     nombreCampo = tabla.FieldIndex("NOMBRE"), idSaga = tabla.FieldIndex("IDSAGA"),

@@ -4,7 +4,7 @@ namespace pontexa::exportacion {
 
 // Mirvane fills the days and hours; the export leaves the table empty.
 void Exportador::ExportarDiasHoras() {
-  const tables::TableLayout& layout = tables::kDiashorast;
+  const tables::TableLayout& layout = intercambio::kDiashorast;
   Avisar(layout.name, 0, 0);
   Guardar(layout, tables::DbfWriter(layout));
 }

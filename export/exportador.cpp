@@ -1,6 +1,7 @@
 #include "export/exportador.h"
 
 #include "export/exportador_pasos.h"
+#include "intercambio/tablas.h"
 #include "platform/file_update.h"
 #include "platform/temporary_folder.h"
 #include "platform/utf8_path.h"
@@ -68,9 +69,7 @@ void ComprobarCarpeta(const std::filesystem::path& carpeta, Observador& observad
                            ": no se podrían escribir las tablas",
                        {DatoTexto("carpeta", platform::Utf8(carpeta))}});
   }
-  for (const tables::TableLayout* layout :
-       {&tables::kAsignomt, &tables::kProft, &tables::kAulat, &tables::kGrupost, &tables::kAsigt,
-        &tables::kDiashorast}) {
+  for (const tables::TableLayout* layout : intercambio::TablasExportadas()) {
     try {
       tables::RequireReplaceableTable(carpeta, layout->name);
     } catch (const pontexa::Error& error) {

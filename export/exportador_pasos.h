@@ -15,10 +15,10 @@
 #include "export/codigos.h"
 #include "export/exportador.h"
 #include "export/lectura.h"
+#include "intercambio/tablas.h"
 #include "platform/avisos.h"
 #include "saga/document.h"
 #include "tables/dbf_writer.h"
-#include "tables/layouts.h"
 #include "tables/table_replacement.h"
 #include "text/numbers.h"
 

@@ -7,7 +7,7 @@
 namespace pontexa::exportacion {
 
 void Exportador::ExportarGrupos() {
-  const tables::TableLayout& layout = tables::kGrupost;
+  const tables::TableLayout& layout = intercambio::kGrupost;
   tables::DbfWriter tabla(layout);
   const std::size_t abrev = tabla.FieldIndex("ABREV"), turnoCampo = tabla.FieldIndex("TURNO"),
                     nivel = tabla.FieldIndex("NIVEL"), curso = tabla.FieldIndex("CURSO"),

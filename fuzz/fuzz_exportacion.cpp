@@ -13,10 +13,10 @@
 #include <string>
 
 #include "export/exportador.h"
+#include "intercambio/tablas.h"
 #include "platform/error.h"
 #include "saga/document.h"
 #include "scratch_folder.h"
-#include "tables/layouts.h"
 #include "tables/table.h"
 #include "tables/transfer_lock.h"
 #include "text/numbers.h"
@@ -35,7 +35,7 @@ std::array<std::string, 6> Snapshot(const fuzzing::ScratchFolder& folder) {
 }
 
 void ReadBack(const fuzzing::ScratchFolder& folder, const text::RegionalSettings& settings) {
-  for (const tables::TableLayout* layout : tables::ExportedLayouts()) {
+  for (const tables::TableLayout* layout : intercambio::TablasExportadas()) {
     try {
       tables::Table table(folder.Path(), std::string(layout->name), settings);
       table.Open();

@@ -1,7 +1,7 @@
 #pragma once
 
 // Writes a dBase III+ table (version 0x03, language driver 0x57 = Windows-1252)
-// with one of the layouts of layouts.h. Records are kept in memory and the
+// with a layout of table_layout.h. Records are kept in memory and the
 // file is written by WriteTo(), so a failure never leaves a half table.
 
 #include <chrono>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tables/layouts.h"
+#include "tables/table_layout.h"
 
 namespace pontexa::tables {
 

@@ -10,7 +10,7 @@
 #include "tables/code_pages.h"
 #include "tables/dbf_format.h"
 #include "tables/dbf_header.h"
-#include "tables/exchange_folder.h"
+#include "tables/table_file.h"
 #include "tables/field_values.h"
 #include "tables/text_index.h"
 #include "text/cp1252.h"

@@ -7,8 +7,8 @@
 #include "platform/error_context.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/names_ignoring_case.h"
 #include "platform/utf8_path.h"
-#include "tables/exchange_folder.h"
 #include "tables/table.h"
 #include "text/cp1252.h"
 
@@ -61,28 +61,13 @@ fs::path Beside(const fs::path& file, std::string_view mark, std::string_view to
                                                     std::string(token));
 }
 
-// Every entry of `folder` whose name is `fileName` in any letter case.
-std::vector<fs::path> AllSpellings(const fs::path& folder, std::string_view fileName) {
-  std::vector<fs::path> found;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  if (error) return found;
-  for (const fs::directory_iterator end; it != end; it.increment(error)) {
-    if (error) break;
-    if (text::SameTextIgnoringCase(text::Utf8ToAnsi(platform::Utf8(it->path().filename())), fileName))
-      found.push_back(it->path());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 // Removes what would sit beside the new TABLE.DBF: the same name in another
 // letter case and the index file in any case. Failures are ignored, as the
 // old files are only in the way of readers that match names loosely.
 void RemoveOldVariants(const fs::path& folder, std::string_view table) {
   const std::string exact = std::string(table) + ".DBF";
   const fs::path wanted = folder / exact;
-  for (const fs::path& other : AllSpellings(folder, exact)) {
+  for (const fs::path& other : platform::AllSpellings(folder, exact)) {
     if (platform::Utf8(other.filename()) == exact) continue;
     std::error_code error;
     // Where names ignore case (Windows), the switch replaced the old file
@@ -97,7 +82,7 @@ void RemoveOldVariants(const fs::path& folder, std::string_view table) {
     }
     fs::remove(other, error);
   }
-  for (const fs::path& index : AllSpellings(folder, std::string(table) + ".MDX")) {
+  for (const fs::path& index : platform::AllSpellings(folder, std::string(table) + ".MDX")) {
     std::error_code ignored;
     fs::remove(index, ignored);
   }
@@ -380,7 +365,7 @@ namespace {
 // one of them cannot be replaced now.
 std::vector<platform::FileLock> LockOldTables(const fs::path& folder, const std::string& table,
                                               const fs::path& destination) {
-  std::vector<fs::path> olds = AllSpellings(folder, table + ".DBF");
+  std::vector<fs::path> olds = platform::AllSpellings(folder, table + ".DBF");
   if (destination.parent_path() != folder && Exists(destination)) olds.push_back(destination);
   std::vector<fs::path> reals;
   std::vector<platform::FileLock> locks;

@@ -15,8 +15,8 @@
 #include <iostream>
 #include <string>
 
+#include "intercambio/tablas.h"
 #include "tables/dbf_writer.h"
-#include "tables/layouts.h"
 #include "text/numbers.h"
 #include "platform/utf8_path.h"
 
@@ -59,7 +59,7 @@ void Codigos(const fs::path& carpeta, const tables::TableLayout& layout, char le
   for (std::size_t i = 0; i < filas; ++i) {
     writer.Append();
     writer.SetString("ABREV", Codigo(letra, i));
-    writer.SetString(layout.name == tables::kGrupost.name ? "DESCRIP" : "NOMBRE", "Nombre " + Numero(i));
+    writer.SetString(layout.name == intercambio::kGrupost.name ? "DESCRIP" : "NOMBRE", "Nombre " + Numero(i));
     writer.SetString("IDSAGA", IdSaga(base, i));
     writer.Post();
   }
@@ -82,11 +82,11 @@ int main(int argc, char** argv) {
     fs::remove(carpeta / (std::string(tabla) + ".DBF"));
   }
 
-  Codigos(carpeta, tables::kGrupost, 'G', 300000, filas);
-  Codigos(carpeta, tables::kProft, 'P', 200000, filas);
-  Codigos(carpeta, tables::kAulat, 'R', 400000, filas);
+  Codigos(carpeta, intercambio::kGrupost, 'G', 300000, filas);
+  Codigos(carpeta, intercambio::kProft, 'P', 200000, filas);
+  Codigos(carpeta, intercambio::kAulat, 'R', 400000, filas);
   {
-    tables::DbfWriter writer(tables::kAsignomt);
+    tables::DbfWriter writer(intercambio::kAsignomt);
     for (std::size_t i = 0; i < filas; ++i) {
       writer.Append();
       writer.SetString("COD", Codigo('S', i));
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     writer.WriteTo(carpeta / "ASIGNOMT.DBF");
   }
   {
-    tables::DbfWriter writer(tables::kDiashorast);
+    tables::DbfWriter writer(intercambio::kDiashorast);
     const char* nombres[] = {"Lunes", "Martes", "Miercoles", "Jueves", "Viernes"};
     for (int dia = 1; dia <= 5; ++dia) {
       for (int hora = 1; hora <= 8; ++hora) {

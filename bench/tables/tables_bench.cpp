@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
+#include "intercambio/tablas.h"
 #include "tables/dbf_writer.h"
-#include "tables/layouts.h"
 #include "tables/table.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +24,7 @@ class BenchFolder {
   explicit BenchFolder(int records) {
     path_ = fs::temp_directory_path() / ("pontexa-bench-" + std::to_string(std::random_device{}()));
     fs::create_directories(path_);
-    DbfWriter writer(kGrupost);
+    DbfWriter writer(pontexa::intercambio::kGrupost);
     for (int i = 0; i < records; ++i) {
       writer.Append();
       writer.SetString("ABREV", "G" + std::to_string(i));

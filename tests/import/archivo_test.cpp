@@ -258,7 +258,7 @@ TEST(ImportArchivo, AnExportInterruptedMidwayIsFinishedFirst) {
     // A new GRUPOST whose switch fails past its commit point, as when the
     // export's process dies there.
     tables::TableReplacement reemplazo(mirvane.Carpeta());
-    tables::DbfWriter grupos(tables::kGrupost);
+    tables::DbfWriter grupos(intercambio::kGrupost);
     grupos.Append();
     grupos.SetString("ABREV", "1A");
     grupos.SetString("IDSAGA", "g-nuevo");

@@ -125,13 +125,13 @@ CarpetaMirvane::CarpetaMirvane() : carpeta_(temp_ / "qorda") {
   Soluc({});
 }
 
-void CarpetaMirvane::Grupos(const std::vector<Codigo>& filas) { EscribirCodigos(carpeta_, tables::kGrupost, filas); }
-void CarpetaMirvane::Profesores(const std::vector<Codigo>& filas) { EscribirCodigos(carpeta_, tables::kProft, filas); }
-void CarpetaMirvane::Aulas(const std::vector<Codigo>& filas) { EscribirCodigos(carpeta_, tables::kAulat, filas); }
+void CarpetaMirvane::Grupos(const std::vector<Codigo>& filas) { EscribirCodigos(carpeta_, intercambio::kGrupost, filas); }
+void CarpetaMirvane::Profesores(const std::vector<Codigo>& filas) { EscribirCodigos(carpeta_, intercambio::kProft, filas); }
+void CarpetaMirvane::Aulas(const std::vector<Codigo>& filas) { EscribirCodigos(carpeta_, intercambio::kAulat, filas); }
 
 void CarpetaMirvane::Asignaturas(const std::vector<Asignatura>& filas) {
   fs::remove(carpeta_ / "ASIGNOMT.DBF");
-  tables::DbfWriter writer(tables::kAsignomt);
+  tables::DbfWriter writer(intercambio::kAsignomt);
   for (const Asignatura& fila : filas) {
     writer.Append();
     writer.SetString("COD", fila.cod);
@@ -144,7 +144,7 @@ void CarpetaMirvane::Asignaturas(const std::vector<Asignatura>& filas) {
 
 void CarpetaMirvane::DiasHoras(const std::vector<FilaDiasHoras>& filas) {
   fs::remove(carpeta_ / "DIASHORAST.DBF");
-  tables::DbfWriter writer(tables::kDiashorast);
+  tables::DbfWriter writer(intercambio::kDiashorast);
   for (const FilaDiasHoras& fila : filas) {
     writer.Append();
     writer.SetString("DIA", fila.dia);

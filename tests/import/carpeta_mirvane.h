@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "intercambio/tablas.h"
 #include "support/temp_folder.h"
-#include "tables/layouts.h"
+#include "tables/table_layout.h"
 #include "text/numbers.h"
 
 namespace pontexa::testing {

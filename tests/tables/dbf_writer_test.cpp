@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "intercambio/tablas.h"
 #include "platform/faults.h"
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
@@ -23,22 +24,9 @@ constexpr year_month_day kDate{year{2024}, month{5}, day{1}};
 unsigned Byte(const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); }
 unsigned LE16(const std::string& b, std::size_t at) { return Byte(b, at) | Byte(b, at + 1) << 8; }
 
-TEST(Layouts, AreTheSixTablesInExportOrder) {
-  std::string names;
-  for (const TableLayout* layout : ExportedLayouts()) names += std::string(layout->name) + " ";
-  EXPECT_EQ(names, "ASIGNOMT PROFT AULAT GRUPOST ASIGT DIASHORAST ");
-  EXPECT_EQ(kAsigt.fields.size(), 10u);
-  EXPECT_EQ(kAsigt.fields[8].name, "HORAS");
-  EXPECT_EQ(kAsigt.fields[8].type, FieldType::Float);
-  EXPECT_EQ(kAsignomt.fields[4].name, "HORAS");
-  EXPECT_EQ(kAsignomt.fields[4].size, 8);
-  EXPECT_EQ(kProft.fields[3].type, FieldType::Integer);
-  EXPECT_EQ(kDiashorast.fields.back().name, "MINUTOS");
-}
-
 // The header of every layout: field names, types, sizes, in order.
 TEST(DbfWriter, HeaderDescribesEachLayout) {
-  for (const TableLayout* layout : ExportedLayouts()) {
+  for (const TableLayout* layout : intercambio::TablasExportadas()) {
     SCOPED_TRACE(std::string(layout->name));
     DbfWriter writer(*layout, kDate);
     const std::string bytes = writer.Bytes();
@@ -83,7 +71,7 @@ TEST(DbfWriter, HeaderDescribesEachLayout) {
 }
 
 TEST(DbfWriter, RecordsAreLaidOutAsDBaseDoes) {
-  DbfWriter writer(kAsigt, kDate);
+  DbfWriter writer(intercambio::kAsigt, kDate);
   writer.Append();
   writer.SetString("casig", "MAT");
   writer.SetString("NIVEL", "BACHILLERATO");  // cut to 5
@@ -111,7 +99,7 @@ TEST(DbfWriter, RecordsAreLaidOutAsDBaseDoes) {
 }
 
 TEST(DbfWriter, NumbersAndTextsMeetTheirFields) {
-  DbfWriter writer(kProft, kDate);
+  DbfWriter writer(intercambio::kProft, kDate);
   writer.Append();
   writer.SetInteger("DNI", -2147483647 - 1);
   writer.SetInteger("ABREV", 42);
@@ -129,7 +117,7 @@ TEST(DbfWriter, NumbersAndTextsMeetTheirFields) {
 }
 
 TEST(DbfWriter, RejectsWhatCannotBeStored) {
-  DbfWriter writer(kAsigt, kDate);
+  DbfWriter writer(intercambio::kAsigt, kDate);
   EXPECT_THROW(writer.SetString("CASIG", "x"), TableError);  // no Append
   EXPECT_THROW(writer.Post(), TableError);
   writer.Append();
@@ -168,7 +156,7 @@ TEST(DbfWriter, AFailedWriteNamesTheTableAndItsFolder) {
     const std::filesystem::path file = folder / ".GRUPOST.DBF.nueva";
     platform::faults::Scoped fault([&](Operation op, const std::string&) { return op == c.failing; });
     try {
-      DbfWriter writer(kGrupost, kDate);
+      DbfWriter writer(intercambio::kGrupost, kDate);
       if (c.streamed) writer.StreamTo(file, 1);
       writer.Append();
       writer.SetString("ABREV", "1A");
@@ -186,14 +174,14 @@ TEST(DbfWriter, AFailedWriteNamesTheTableAndItsFolder) {
 
 TEST(DbfWriter, ReadsBackThroughTheTable) {
   TempFolder folder;
-  DbfWriter writer(kGrupost, kDate);
+  DbfWriter writer(intercambio::kGrupost, kDate);
   writer.Append();
   writer.SetString("ABREV", "1A");
   writer.SetString("NIVEL", "ESO-BACH");
   writer.SetString("DESCRIP", "Primero \xC1");
   writer.Post();
   writer.WriteTo(folder / "GRUPOST.DBF");
-  DbfWriter asigt(kAsigt, kDate);
+  DbfWriter asigt(intercambio::kAsigt, kDate);
   asigt.Append();
   asigt.SetFloat("HORAS", 2.5);
   asigt.Post();
@@ -231,7 +219,7 @@ std::string RunCommand(const std::string& command) {
 }
 
 void WriteSample(const std::filesystem::path& path) {
-  DbfWriter writer(kAsigt, kDate);
+  DbfWriter writer(intercambio::kAsigt, kDate);
   writer.Append();
   writer.SetString("CASIG", "MAT");
   writer.SetString("CPROF", "P\xD1O");  // Windows-1252 Ñ

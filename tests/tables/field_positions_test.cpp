@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "intercambio/tablas.h"
 #include "tables/dbf_fixture.h"
 #include "tables/dbf_writer.h"
 #include "tables/table.h"
@@ -20,7 +21,7 @@ constexpr year_month_day kDate{year{2024}, month{5}, day{1}};
 
 // One record of each kind of value, through the by-name or the by-position calls.
 std::string Filled(bool byPosition) {
-  DbfWriter writer(kAsigt, kDate);
+  DbfWriter writer(intercambio::kAsigt, kDate);
   writer.Reserve(2);
   for (int record = 0; record < 2; ++record) {
     writer.Append();
@@ -44,12 +45,12 @@ std::string Filled(bool byPosition) {
 
 TEST(DbfWriterByPosition, WritesTheSameBytesAsByName) {
   EXPECT_EQ(Filled(true), Filled(false));
-  DbfWriter writer(kProft, kDate);
+  DbfWriter writer(intercambio::kProft, kDate);
   writer.Append();
   writer.SetInteger(writer.FieldIndex("DNI"), -42);
   writer.SetString(writer.FieldIndex("ABREV"), "");
   writer.Post();
-  DbfWriter same(kProft, kDate);
+  DbfWriter same(intercambio::kProft, kDate);
   same.Append();
   same.SetInteger("DNI", -42);
   same.SetString("ABREV", "");
@@ -59,7 +60,7 @@ TEST(DbfWriterByPosition, WritesTheSameBytesAsByName) {
 
 TEST(DbfWriterByPosition, StreamedFileHoldsTheBytes) {
   testing::TempFolder folder;
-  DbfWriter writer(kAsigt, kDate);
+  DbfWriter writer(intercambio::kAsigt, kDate);
   for (int i = 0; i < 3; ++i) {
     writer.Append();
     writer.SetString(writer.FieldIndex("CGRUP"), "G" + std::to_string(i));
@@ -74,8 +75,8 @@ TEST(DbfWriterByPosition, StreamedFileHoldsTheBytes) {
 TEST(DbfWriterStreamed, WritesTheBytesOfATableKeptWhole) {
   testing::TempFolder folder;
   constexpr std::size_t kRecords = 1500;  // several blocks
-  DbfWriter whole(kAsigt, kDate);
-  DbfWriter streamed(kAsigt, kDate);
+  DbfWriter whole(intercambio::kAsigt, kDate);
+  DbfWriter streamed(intercambio::kAsigt, kDate);
   streamed.StreamTo(folder / "ASIGT.DBF", kRecords);
   for (std::size_t i = 0; i < kRecords; ++i) {
     for (DbfWriter* writer : {&whole, &streamed}) {
@@ -96,29 +97,29 @@ TEST(DbfWriterStreamed, WritesTheBytesOfATableKeptWhole) {
 TEST(DbfWriterStreamed, AnotherNumberOfRecordsThanAnnouncedIsAnError) {
   testing::TempFolder folder;
   {
-    DbfWriter fewer(kGrupost, kDate);
+    DbfWriter fewer(intercambio::kGrupost, kDate);
     fewer.StreamTo(folder / "MENOS.DBF", 2);
     fewer.Append();
     fewer.Post();
     EXPECT_THROW(fewer.WriteTo(folder / "MENOS.DBF"), TableError);
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "MENOS.DBF"));  // never completed, so removed
-  DbfWriter more(kGrupost, kDate);
+  DbfWriter more(intercambio::kGrupost, kDate);
   more.StreamTo(folder / "MAS.DBF", 1);
   more.Append();
   more.Post();
   more.Append();
   EXPECT_THROW(more.Post(), TableError);
-  DbfWriter started(kGrupost, kDate);
+  DbfWriter started(intercambio::kGrupost, kDate);
   started.Append();
   EXPECT_THROW(started.StreamTo(folder / "TARDE.DBF", 1), TableError);
 }
 
 TEST(DbfWriterByPosition, UnknownNamesAndPositionsAndWritesOutsideARecordAreErrors) {
-  DbfWriter writer(kAulat, kDate);
+  DbfWriter writer(intercambio::kAulat, kDate);
   EXPECT_THROW((void)writer.FieldIndex("NOPE"), TableError);
   writer.Append();
-  EXPECT_THROW(writer.SetString(kAulat.fields.size(), "x"), TableError);
+  EXPECT_THROW(writer.SetString(intercambio::kAulat.fields.size(), "x"), TableError);
   EXPECT_THROW(writer.SetFloat(99, 1.0), TableError);
   writer.Post();
   EXPECT_THROW(writer.SetString(std::size_t{0}, "x"), TableError);

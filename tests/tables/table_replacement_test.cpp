@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "intercambio/tablas.h"
 #include "platform/faults.h"
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
@@ -67,19 +68,19 @@ class Replacement : public ::testing::Test {
  protected:
   void SetUp() override {
     // What an earlier export and Mirvane left: odd letter case and index files.
-    WriteTable(kAsignomt, folder / "asignomt.dbf", "viejo");
+    WriteTable(intercambio::kAsignomt, folder / "asignomt.dbf", "viejo");
     WriteBytes(folder / "Asignomt.Mdx", "index");
-    WriteTable(kProft, folder / "PROFT.DBF", "viejo");
+    WriteTable(intercambio::kProft, folder / "PROFT.DBF", "viejo");
     WriteBytes(folder / "PROFT.MDX", "index");
-    WriteTable(kAulat, folder / "AULAT.DBF", "viejo");
+    WriteTable(intercambio::kAulat, folder / "AULAT.DBF", "viejo");
     WriteBytes(folder / "SOLUC.DBF", "de Mirvane");
   }
 
   // Stages new ASIGNOMT, PROFT and AULAT.
   void StageAll(TableReplacement& replacement) {
-    WriteTable(kAsignomt, replacement.StagingPath("ASIGNOMT"), "nuevo");
-    WriteTable(kProft, replacement.StagingPath("proft"), "nuevo");
-    WriteTable(kAulat, replacement.StagingPath("AULAT.DBF"), "nuevo");
+    WriteTable(intercambio::kAsignomt, replacement.StagingPath("ASIGNOMT"), "nuevo");
+    WriteTable(intercambio::kProft, replacement.StagingPath("proft"), "nuevo");
+    WriteTable(intercambio::kAulat, replacement.StagingPath("AULAT.DBF"), "nuevo");
   }
 
   void ExpectMarks(const std::string& mark) {
@@ -225,9 +226,9 @@ TEST_F(Replacement, SwitchThatCannotBeUndoneIsFinishedNextTime) {
 // A crash while the old set was being put back: the journal says so, and
 // the recovery goes on backwards, never forwards into a mix.
 TEST_F(Replacement, RecoveryGoesOnUndoingAnInterruptedUndo) {
-  WriteTable(kProft, folder / ".PROFT.DBF.pontexa-viejo.0123456789abcdef", "viejo");
-  WriteTable(kProft, folder / "PROFT.DBF", "nuevo");  // switched, not yet put back
-  WriteTable(kAulat, folder / ".AULAT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");  // never switched
+  WriteTable(intercambio::kProft, folder / ".PROFT.DBF.pontexa-viejo.0123456789abcdef", "viejo");
+  WriteTable(intercambio::kProft, folder / "PROFT.DBF", "nuevo");  // switched, not yet put back
+  WriteTable(intercambio::kAulat, folder / ".AULAT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");  // never switched
   WriteBytes(folder / "PONTEXA.DIARIO",
              "PONTEXA-DIARIO 2\nDESHACER\n"
              "PROFT\t.PROFT.DBF.pontexa-nuevo.0123456789abcdef\tPROFT.DBF\t.PROFT.DBF.pontexa-viejo.0123456789abcdef\t1\n"
@@ -242,9 +243,9 @@ TEST_F(Replacement, RecoveryGoesOnUndoingAnInterruptedUndo) {
 // PROFT moved aside and its new file not yet in place. Forward it goes.
 TEST_F(Replacement, RecoveryFinishesASwitchCaughtBetweenItsTwoRenames) {
   fs::rename(folder / "PROFT.DBF", folder / ".PROFT.DBF.pontexa-viejo.0123456789abcdef");
-  WriteTable(kProft, folder / ".PROFT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");
-  WriteTable(kAulat, folder / ".AULAT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");
-  WriteTable(kAsignomt, folder / ".ASIGNOMT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");
+  WriteTable(intercambio::kProft, folder / ".PROFT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");
+  WriteTable(intercambio::kAulat, folder / ".AULAT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");
+  WriteTable(intercambio::kAsignomt, folder / ".ASIGNOMT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");
   WriteBytes(folder / "PONTEXA.DIARIO",
              "PONTEXA-DIARIO 2\nSUSTITUIR\n"
              "ASIGNOMT\t.ASIGNOMT.DBF.pontexa-nuevo.0123456789abcdef\tASIGNOMT.DBF\t.ASIGNOMT.DBF.pontexa-viejo.0123456789abcdef\t0\n"
@@ -315,7 +316,7 @@ TEST_F(Replacement, LinkedTableIsReplacedWhereItIs) {
   {
     TableReplacement killed(folder.Path());
     staging = killed.StagingPath("AULAT");
-    WriteTable(kAulat, staging, "a medias");
+    WriteTable(intercambio::kAulat, staging, "a medias");
     fs::copy_file(staging, folder / "keep");
   }
   fs::rename(folder / "keep", staging);
@@ -327,9 +328,9 @@ TEST_F(Replacement, LinkedTableIsReplacedWhereItIs) {
 
 TEST_F(Replacement, RecoveryRollsAnInterruptedCommitForward) {
   // A crash right after the journal: every staging file still aside.
-  WriteTable(kAsignomt, folder / ".ASIGNOMT.DBF.pontexa-nuevo", "nuevo");
-  WriteTable(kProft, folder / ".PROFT.DBF.pontexa-nuevo", "nuevo");
-  WriteTable(kAulat, folder / "AULAT.DBF", "nuevo");  // this one had been moved already
+  WriteTable(intercambio::kAsignomt, folder / ".ASIGNOMT.DBF.pontexa-nuevo", "nuevo");
+  WriteTable(intercambio::kProft, folder / ".PROFT.DBF.pontexa-nuevo", "nuevo");
+  WriteTable(intercambio::kAulat, folder / "AULAT.DBF", "nuevo");  // this one had been moved already
   WriteBytes(folder / "PONTEXA.DIARIO", "ASIGNOMT\nPROFT\nAULAT\n../../etc/passwd\n");
   RecoverInterruptedReplacement(folder.Path());
   EXPECT_EQ(Entries(folder.Path()), kAfter);
@@ -339,7 +340,7 @@ TEST_F(Replacement, RecoveryRollsAnInterruptedCommitForward) {
 }
 
 TEST_F(Replacement, RecoveryWithoutJournalDiscardsStagingFiles) {
-  WriteTable(kProft, folder / ".PROFT.DBF.pontexa-nuevo", "nuevo");
+  WriteTable(intercambio::kProft, folder / ".PROFT.DBF.pontexa-nuevo", "nuevo");
   WriteBytes(folder / ".PONTEXA.DIARIO.pontexa.0123abcd.tmp", "ASIGNOMT\n");
   RecoverInterruptedReplacement(folder.Path());
   EXPECT_EQ(Entries(folder.Path()), kBefore);
@@ -348,7 +349,7 @@ TEST_F(Replacement, RecoveryWithoutJournalDiscardsStagingFiles) {
 
 TEST_F(Replacement, CommitNeedsEveryStagedTableWritten) {
   TableReplacement replacement(folder.Path());
-  WriteTable(kAsignomt, replacement.StagingPath("ASIGNOMT"), "nuevo");
+  WriteTable(intercambio::kAsignomt, replacement.StagingPath("ASIGNOMT"), "nuevo");
   replacement.StagingPath("PROFT");
   EXPECT_THROW(replacement.Commit(), TableError);
   ExpectMarks("viejo");

@@ -1,11 +1,13 @@
-#include "tables/layouts.h"
+#include "intercambio/tablas.h"
 
 #include <array>
 
-namespace pontexa::tables {
+namespace pontexa::intercambio {
 namespace {
 
-using enum FieldType;
+using tables::FieldDef;
+using tables::TableLayout;
+using enum tables::FieldType;
 
 constexpr std::array<FieldDef, 5> kAsignomtFields{{
     {"COD", String, 10},
@@ -74,10 +76,10 @@ const TableLayout kGrupost{"GRUPOST", kGrupostFields};
 const TableLayout kAsigt{"ASIGT", kAsigtFields};
 const TableLayout kDiashorast{"DIASHORAST", kDiashorastFields};
 
-std::span<const TableLayout* const> ExportedLayouts() {
+std::span<const TableLayout* const> TablasExportadas() {
   static const std::array<const TableLayout*, 6> kAll{&kAsignomt, &kProft,  &kAulat,
                                                       &kGrupost,  &kAsigt,  &kDiashorast};
   return kAll;
 }
 
-}  // namespace pontexa::tables
+}  // namespace pontexa::intercambio
