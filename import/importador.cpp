@@ -177,7 +177,7 @@ ComprobacionImportacion ComprobarImportacion(const std::filesystem::path& archiv
   try {
     // The section the file holds, read once and let go before the import
     // loads the file as the real run does.
-    std::vector<std::uint64_t> antes = FirmasActuales(saga::Document::LoadForReading(archivo));
+    std::vector<std::uint64_t> antes = FirmasActuales(saga::Document::Load(archivo, saga::kReadOnly));
     saga::Document documento = CargarParaImportar(archivo);
     std::vector<std::uint64_t> despues;
     comprobacion.resumen = Importador(documento, carpeta, ajustes, {}, &observador, &despues).Ejecutar();
