@@ -116,11 +116,11 @@ struct LoadOptions {
   // errors, and the same bytes on a save after the same edits. What those
   // children hold is never built, so a file whose section is about to be
   // replaced (the import's) loads in little more memory than one without it.
-  // Read during the load only.
+  // The name is read during the load only.
   std::string_view withoutRootChildren = {};
 };
 
-// Document::Load(path, kReadOnly)
+// For a document only read: Document::Load(path, kReadOnly).
 inline constexpr LoadOptions kReadOnly{.readOnly = true, .withoutRootChildren = {}};
 
 class Document {
