@@ -34,7 +34,7 @@ saga::Document& Documento() {
 void TransferenciasDelNucleo::Cargar(const std::filesystem::path& archivo, Uso uso) {
   // The previous document goes first, also when the new one fails to load.
   XMLDoc.reset();
-  XMLDoc.emplace(uso == Uso::Exportar ? saga::Document::LoadForReading(archivo)
+  XMLDoc.emplace(uso == Uso::Exportar ? saga::Document::Load(archivo, saga::kReadOnly)
                                       : importacion::CargarParaImportar(archivo));
 }
 

@@ -201,7 +201,7 @@ void ComprobarExportar(const fs::path& archivo, const fs::path& carpeta, Recopil
                         {DatoTexto("carpeta", platform::Utf8(carpeta))}});
   }
   try {
-    const saga::Document documento = saga::Document::LoadForReading(archivo);
+    const saga::Document documento = saga::Document::Load(archivo, saga::kReadOnly);
     informe.tablas =
         exportacion::ComprobarExportacion(documento, carpeta, text::RegionalSettings::FromEnvironment(), recopilador)
             .registros;

@@ -144,7 +144,7 @@ int Run(const Arguments& args) {
   wait.onWaiting = [](const std::string& message) { std::cerr << message << std::endl; };
 
   if (args.direction == "exportar") {
-    const saga::Document document = saga::Document::LoadForReading(args.file);
+    const saga::Document document = saga::Document::Load(args.file, saga::kReadOnly);
     const exportacion::ResumenExportacion summary =
         exportacion::Exportar(document, folder, settings, {}, wait, observer);
     for (const auto& [table, records] : summary.registros) {

@@ -206,7 +206,7 @@ ComprobacionImportacion ComprobarImportacion(const std::filesystem::path& archiv
     // Loaded once, as the export loads it (never saved, so nothing of the
     // layout is kept): the section it holds is compared, then replaced in
     // memory as the real run replaces it; every read gives the same.
-    saga::Document documento = saga::Document::LoadForReading(archivo);
+    saga::Document documento = saga::Document::Load(archivo, saga::kReadOnly);
     std::vector<std::uint64_t> antes = FirmasActuales(documento);
     std::vector<std::uint64_t> despues;
     comprobacion.resumen = Importador(documento, carpeta, ajustes, {}, &observador, &despues).Ejecutar();

@@ -34,10 +34,10 @@ class ImportError : public pontexa::Error {
 inline constexpr std::string_view kSeccionHorarios = "time-tables";
 
 // Loads `archivo` for an import: the section it already holds, replaced
-// anyway, is never built (saga::Document::LoadReplacing). Throws
+// anyway, is never built (saga::LoadOptions::withoutRootChildren). Throws
 // saga::DocumentError.
 inline saga::Document CargarParaImportar(const std::filesystem::path& archivo) {
-  return saga::Document::LoadReplacing(archivo, kSeccionHorarios);
+  return saga::Document::Load(archivo, {.withoutRootChildren = kSeccionHorarios});
 }
 
 // Replaces every time-tables child of the document element by one new section

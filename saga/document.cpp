@@ -7,9 +7,9 @@
 
 #include "platform/error_context.h"
 #include "platform/files.h"
-#include "saga/document_state.h"
-#include "saga/encoding.h"
-#include "saga/messages.h"
+#include "saga/detail/document_state.h"
+#include "saga/detail/encoding.h"
+#include "saga/detail/messages.h"
 
 namespace pontexa::saga {
 namespace {
@@ -110,22 +110,15 @@ bool CutRootChildren(DocumentState& state, std::string_view name) {
   return true;
 }
 
-class StringSink final : public detail::ByteSink {
+// Hands the bytes to `put`: a string's append or a file's write.
+template <typename Destination>
+class SinkTo final : public detail::ByteSink {
  public:
-  explicit StringSink(std::string& out) : out_(out) {}
-  void Put(std::string_view bytes) override { out_.append(bytes); }
+  explicit SinkTo(Destination put) : put_(std::move(put)) {}
+  void Put(std::string_view bytes) override { put_(bytes); }
 
  private:
-  std::string& out_;
-};
-
-class FileSink final : public detail::ByteSink {
- public:
-  explicit FileSink(platform::AtomicFile& file) : file_(file) {}
-  void Put(std::string_view bytes) override { file_.Write(bytes); }
-
- private:
-  platform::AtomicFile& file_;
+  Destination put_;
 };
 
 // The document element holding sections made with SectionWriter: the tags
@@ -177,7 +170,7 @@ void WriteDocument(const DocumentState& state, detail::ByteSink& sink) {
 
 }  // namespace
 
-Document::Document(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Document::Document(std::unique_ptr<DocumentState> state) : impl_(std::move(state)) {}
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
@@ -194,38 +187,26 @@ std::string ReadBytes(const std::filesystem::path& path) {
 
 }  // namespace
 
-Document Document::Load(const std::filesystem::path& path) { return Parse(ReadBytes(path), path); }
-
-Document Document::LoadForReading(const std::filesystem::path& path) {
-  return ParseForReading(ReadBytes(path), path);
+Document Document::Load(const std::filesystem::path& path, const LoadOptions& options) {
+  return Parse(ReadBytes(path), path, options);
 }
 
-Document Document::LoadReplacing(const std::filesystem::path& path, std::string_view rootChildName) {
-  return ParseReplacing(ReadBytes(path), path, rootChildName);
-}
-
-Document Document::ParseReplacing(std::string bytes, const std::filesystem::path& displayName,
-                                  std::string_view rootChildName) {
-  Document document(Build(std::move(bytes), displayName, false, rootChildName));
-  // What the scan left in place, or, when it was not sure, the whole of it.
-  Element root = document.DocumentElement();
-  for (Element child = root.SelectSingleNode(rootChildName); child; child = root.SelectSingleNode(rootChildName))
-    root.RemoveChild(child);
+Document Document::Parse(std::string bytes, const std::filesystem::path& displayName, const LoadOptions& options) {
+  Document document(Build(std::move(bytes), displayName, options));
+  if (const std::string_view name = options.withoutRootChildren; !name.empty()) {
+    // What the scan left in place, or, when it was not sure, the whole of it.
+    Element root = document.DocumentElement();
+    for (Element child = root.SelectSingleNode(name); child; child = root.SelectSingleNode(name))
+      root.RemoveChild(child);
+  }
   return document;
 }
 
-Document Document::Parse(std::string bytes, const std::filesystem::path& displayName) {
-  return Document(Build(std::move(bytes), displayName, false));
-}
-
-Document Document::ParseForReading(std::string bytes, const std::filesystem::path& displayName) {
-  return Document(Build(std::move(bytes), displayName, true));
-}
-
-std::unique_ptr<Document::Impl> Document::Build(std::string bytes, const std::filesystem::path& displayName,
-                                                bool readOnly, std::string_view replacedChildName) {
-  auto impl = std::make_unique<Impl>();
+std::unique_ptr<DocumentState> Document::Build(std::string bytes, const std::filesystem::path& displayName,
+                                              const LoadOptions& options) {
+  auto impl = std::make_unique<DocumentState>();
   DocumentState& state = *impl;
+  const bool readOnly = options.readOnly;
   state.path = displayName;
   state.readOnly = readOnly;
   {
@@ -239,7 +220,7 @@ std::unique_ptr<Document::Impl> Document::Build(std::string bytes, const std::fi
   if (const void* nul = std::memchr(state.buffer.data(), '\0', state.buffer.size()))
     FailAt(state, static_cast<std::size_t>(static_cast<const char*>(nul) - state.buffer.data()),
            "carácter nulo en el texto");
-  if (!replacedChildName.empty() && !readOnly) CutRootChildren(state, replacedChildName);
+  if (!options.withoutRootChildren.empty()) CutRootChildren(state, options.withoutRootChildren);
 
   // Text outside the root is refused in both uses; the rest of the layout
   // matters only to a save.
@@ -309,7 +290,7 @@ void Document::SaveTo(const std::filesystem::path& path) const {
   RequireEditable();
   try {
     platform::AtomicFile file(path);
-    FileSink sink(file);
+    SinkTo sink([&file](std::string_view bytes) { file.Write(bytes); });
     WriteDocument(*impl_, sink);
     file.Commit();
   } catch (const std::exception& error) {
@@ -322,7 +303,7 @@ std::string Document::Serialize() const {
   RequireEditable();
   std::string out;
   out.reserve(impl_->buffer.size() + impl_->buffer.size() / 8);
-  StringSink sink(out);
+  SinkTo sink([&out](std::string_view bytes) { out.append(bytes); });
   WriteDocument(*impl_, sink);
   return out;
 }
@@ -334,7 +315,7 @@ void Document::RequireEditable() const {
 }
 
 const std::filesystem::path& Document::Path() const { return impl_->path; }
-bool Document::ForReadingOnly() const { return impl_->readOnly; }
+bool Document::ReadOnly() const { return impl_->readOnly; }
 Encoding Document::FileEncoding() const { return impl_->encoding; }
 
 }  // namespace pontexa::saga

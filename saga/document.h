@@ -107,30 +107,34 @@ class Element {
   detail::DocumentState* state_ = nullptr;
 };
 
+// How a file is loaded; the default is for editing it and saving it back.
+struct LoadOptions {
+  // For a document that is only read (the export): every read gives what it
+  // gives on a document loaded for editing, and the same files are refused
+  // with the same messages, but nothing that only a save needs is kept
+  // (white-space-only text, the bytes around the root, the form of empty
+  // elements), so it takes much less memory and time. Save(), SaveTo() and
+  // Serialize() throw DocumentError.
+  bool readOnly = false;
+  // When not empty, every child of the document element with this name is
+  // taken out as RemoveChild would take it: the same tree, positions and
+  // errors, and the same bytes on a save after the same edits. What those
+  // children hold is never built, so a file whose section is about to be
+  // replaced (the import's) loads in little more memory than one without it.
+  // The name is read during the load only.
+  std::string_view withoutRootChildren = {};
+};
+
+// For a document only read: Document::Load(path, kReadOnly).
+inline constexpr LoadOptions kReadOnly{.readOnly = true, .withoutRootChildren = {}};
+
 class Document {
  public:
   // Reads and parses a file. Throws DocumentError.
-  static Document Load(const std::filesystem::path& path);
+  static Document Load(const std::filesystem::path& path, const LoadOptions& options = {});
   // Parses bytes as if read from a file called `displayName` (tests, fuzzing).
-  static Document Parse(std::string bytes, const std::filesystem::path& displayName);
-
-  // The same, for a document that is only read (the export): every read
-  // gives what it gives on a document loaded for editing, and the same files
-  // are refused with the same messages, but nothing that only a save needs is
-  // kept (white-space-only text, the bytes around the root, the form of empty
-  // elements), so it takes much less memory and time. Save(), SaveTo() and
-  // Serialize() throw DocumentError.
-  static Document LoadForReading(const std::filesystem::path& path);
-  static Document ParseForReading(std::string bytes, const std::filesystem::path& displayName);
-
-  // The same as Load (or Parse) followed by RemoveChild of every child of the
-  // document element called `rootChildName`: the same tree, positions and
-  // errors, and the same bytes on a save after the same edits. What those
-  // children hold is never built, so a file whose section is about to be
-  // replaced loads in little more memory than one without it.
-  static Document LoadReplacing(const std::filesystem::path& path, std::string_view rootChildName);
-  static Document ParseReplacing(std::string bytes, const std::filesystem::path& displayName,
-                                 std::string_view rootChildName);
+  static Document Parse(std::string bytes, const std::filesystem::path& displayName,
+                        const LoadOptions& options = {});
 
   Document(Document&&) noexcept;
   Document& operator=(Document&&) noexcept;
@@ -155,18 +159,16 @@ class Document {
 
   const std::filesystem::path& Path() const;
   Encoding FileEncoding() const;
-  // True for a document made by LoadForReading or ParseForReading.
-  bool ForReadingOnly() const;
-
-  struct Impl;
+  // True for a document loaded with LoadOptions::readOnly.
+  bool ReadOnly() const;
 
  private:
   friend class Element;
-  explicit Document(std::unique_ptr<Impl> impl);
-  static std::unique_ptr<Impl> Build(std::string bytes, const std::filesystem::path& displayName, bool readOnly,
-                                     std::string_view replacedChildName = {});
+  explicit Document(std::unique_ptr<detail::DocumentState> state);
+  static std::unique_ptr<detail::DocumentState> Build(std::string bytes, const std::filesystem::path& displayName,
+                                                      const LoadOptions& options);
   void RequireEditable() const;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<detail::DocumentState> impl_;
 };
 
 }  // namespace pontexa::saga

@@ -4,10 +4,10 @@
 
 #include <pugixml.hpp>
 
+#include "saga/detail/document_state.h"
+#include "saga/detail/messages.h"
+#include "saga/detail/texts.h"
 #include "saga/document.h"
-#include "saga/document_state.h"
-#include "saga/messages.h"
-#include "saga/texts.h"
 #include "text/cp1252.h"
 
 namespace pontexa::saga {

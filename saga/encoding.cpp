@@ -1,4 +1,4 @@
-#include "saga/encoding.h"
+#include "saga/detail/encoding.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/wide_text.h"
-#include "saga/messages.h"
+#include "saga/detail/messages.h"
 #include "text/cp1252.h"
 
 namespace pontexa::saga::detail {

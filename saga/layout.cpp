@@ -1,4 +1,4 @@
-#include "saga/layout.h"
+#include "saga/detail/layout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "saga/messages.h"
+#include "saga/detail/messages.h"
 
 #include "text/numbers.h"
 #include "platform/utf8_path.h"

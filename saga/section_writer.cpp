@@ -4,9 +4,9 @@
 
 #include <pugixml.hpp>
 
-#include "saga/document_state.h"
-#include "saga/messages.h"
-#include "saga/texts.h"
+#include "saga/detail/document_state.h"
+#include "saga/detail/messages.h"
+#include "saga/detail/texts.h"
 
 namespace pontexa::saga {
 namespace {

@@ -1,10 +1,10 @@
-#include "saga/texts.h"
+#include "saga/detail/texts.h"
 
 #include <charconv>
 #include <cstring>
 
 #include "platform/wide_text.h"
-#include "saga/encoding.h"
+#include "saga/detail/encoding.h"
 #include "text/cp1252.h"
 
 namespace pontexa::saga::detail {

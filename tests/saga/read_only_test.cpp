@@ -78,16 +78,16 @@ TEST(ReadOnly, ReadsGiveWhatTheyGiveOnADocumentLoadedForEditing) {
   }
   for (const std::string& bytes : {kIndented, utf16}) {
     const Document edited = Document::Parse(bytes, "escuela.xml");
-    const Document read = Document::ParseForReading(bytes, "escuela.xml");
-    EXPECT_FALSE(edited.ForReadingOnly());
-    EXPECT_TRUE(read.ForReadingOnly());
+    const Document read = Document::Parse(bytes, "escuela.xml", kReadOnly);
+    EXPECT_FALSE(edited.ReadOnly());
+    EXPECT_TRUE(read.ReadOnly());
     EXPECT_EQ(Reading(read), Reading(edited));
     EXPECT_EQ(read.FileEncoding(), edited.FileEncoding());
   }
 }
 
 TEST(ReadOnly, TheIndentedFileReadsAsExpected) {
-  const Document doc = Document::ParseForReading(kIndented, "escuela.xml");
+  const Document doc = Document::Parse(kIndented, "escuela.xml", kReadOnly);
   const auto subjects = doc.SelectNodes("/document/subjects/subject");
   ASSERT_EQ(subjects.size(), 2u);
   EXPECT_EQ(subjects[0].Attribute("name"), "F\xEDsica & Qu\xEDmica");
@@ -135,18 +135,18 @@ TEST(ReadOnly, TheSameFilesAreRefusedWithTheSameMessages) {
   for (const std::string& bytes : cases) {
     const std::string edited = errorOf([&] { Document::Parse(bytes, "malo.xml"); });
     EXPECT_NE(edited, "(sin error)") << bytes;
-    EXPECT_EQ(errorOf([&] { Document::ParseForReading(bytes, "malo.xml"); }), edited) << bytes;
+    EXPECT_EQ(errorOf([&] { Document::Parse(bytes, "malo.xml", kReadOnly); }), edited) << bytes;
   }
   testing::TempFolder folder;
   const fs::path missing = folder / "no-existe.xml";
-  EXPECT_EQ(errorOf([&] { Document::LoadForReading(missing); }), errorOf([&] { Document::Load(missing); }));
+  EXPECT_EQ(errorOf([&] { Document::Load(missing, kReadOnly); }), errorOf([&] { Document::Load(missing); }));
 }
 
 TEST(ReadOnly, SavingIsRefusedAndTheFileStaysAsItWas) {
   testing::TempFolder folder;
   const fs::path file = folder / "escuela.xml";
   testing::WriteBytes(file, kIndented);
-  Document doc = Document::LoadForReading(file);
+  Document doc = Document::Load(file, kReadOnly);
   EXPECT_EQ(doc.Path(), file);
   doc.DocumentElement().AppendChild(doc.CreateElement("time-tables"));
   for (auto save : {+[](const Document& d, const fs::path&) { d.Save(); },

@@ -11,6 +11,7 @@ namespace pontexa::saga {
 namespace {
 
 constexpr std::string_view kSection = "time-tables";
+constexpr LoadOptions kWithout{.readOnly = false, .withoutRootChildren = kSection};
 
 // What the import does after taking the old section out: a new section at
 // the end of the document element, and an attribute and an element besides.
@@ -114,14 +115,17 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-TEST(LoadReplacing, GivesWhatALoadAndRemovingTheSectionsGive) {
+TEST(WithoutRootChildren, GivesWhatALoadAndRemovingTheSectionsGive) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.what);
     Document expected = LoadedThenRemoved(c.bytes);
-    Document replaced = Document::ParseReplacing(c.bytes, "saga.xml", kSection);
+    Document replaced = Document::Parse(c.bytes, "saga.xml", kWithout);
     EXPECT_EQ(View(replaced), View(expected));
     EXPECT_EQ(replaced.Serialize(), expected.Serialize());
     EXPECT_EQ(replaced.FileEncoding(), expected.FileEncoding());
+    // Only read, the same reads.
+    EXPECT_EQ(View(Document::Parse(c.bytes, "saga.xml", {.readOnly = true, .withoutRootChildren = kSection})),
+              View(expected));
 
     EditLikeTheImport(expected);
     EditLikeTheImport(replaced);
@@ -130,7 +134,7 @@ TEST(LoadReplacing, GivesWhatALoadAndRemovingTheSectionsGive) {
     EXPECT_EQ(saved, expected.Serialize());
 
     // The next import meets the section the last one wrote.
-    Document again = Document::ParseReplacing(saved, "saga.xml", kSection);
+    Document again = Document::Parse(saved, "saga.xml", kWithout);
     Document againExpected = LoadedThenRemoved(saved);
     EditLikeTheImport(again);
     EditLikeTheImport(againExpected);
@@ -138,30 +142,26 @@ TEST(LoadReplacing, GivesWhatALoadAndRemovingTheSectionsGive) {
   }
 }
 
-TEST(LoadReplacing, LoadsAFileAsParseDoes) {
+TEST(WithoutRootChildren, LoadsAFileAsParseDoes) {
   pontexa::testing::TempFolder folder;
   const std::string bytes = Cases()[3].bytes;
   const auto path = folder / "saga.xml";
   pontexa::testing::WriteBytes(path, bytes);
-  Document loaded = Document::LoadReplacing(path, kSection);
+  Document loaded = Document::Load(path, kWithout);
   EXPECT_EQ(loaded.Path(), path);
   EXPECT_EQ(loaded.Serialize(), LoadedThenRemoved(bytes).Serialize());
 }
 
-std::string ErrorOf(const std::string& bytes, bool replacing) {
+std::string ErrorOf(const std::string& bytes, const LoadOptions& options) {
   try {
-    if (replacing) {
-      Document::ParseReplacing(bytes, "malo.xml", kSection);
-    } else {
-      Document::Parse(bytes, "malo.xml");
-    }
+    Document::Parse(bytes, "malo.xml", options);
   } catch (const DocumentError& error) {
     return error.what();
   }
   return "(sin error)";
 }
 
-TEST(LoadReplacing, RefusesWhatLoadRefusesWithTheSameMessage) {
+TEST(WithoutRootChildren, RefusesWhatLoadRefusesWithTheSameMessage) {
   const std::string cases[] = {
       // Inside the section.
       "<r>\n  <time-tables>\n    <a>\n    </b>\n  </time-tables>\n</r>",
@@ -180,14 +180,15 @@ TEST(LoadReplacing, RefusesWhatLoadRefusesWithTheSameMessage) {
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(bytes);
-    const std::string message = ErrorOf(bytes, true);
+    const std::string message = ErrorOf(bytes, kWithout);
     EXPECT_NE(message, "(sin error)");
-    EXPECT_EQ(message, ErrorOf(bytes, false));
+    EXPECT_EQ(message, ErrorOf(bytes, {}));
+    EXPECT_EQ(ErrorOf(bytes, {.readOnly = true, .withoutRootChildren = kSection}), message);
   }
 }
 
-TEST(LoadReplacing, TellsThePlaceOfAnErrorAfterTheSectionInTheFile) {
-  const std::string message = ErrorOf("<r>\n  <time-tables>\n    <x/>\n  </time-tables>  <c></d>\n</r>", true);
+TEST(WithoutRootChildren, TellsThePlaceOfAnErrorAfterTheSectionInTheFile) {
+  const std::string message = ErrorOf("<r>\n  <time-tables>\n    <x/>\n  </time-tables>  <c></d>\n</r>", kWithout);
   EXPECT_NE(message.find("línea 4, columna 24"), std::string::npos) << message;
 }
 

@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 
 #include "saga/document.h"
-#include "saga/layout.h"
+#include "saga/detail/layout.h"
 
 namespace pontexa::saga::detail {
 
@@ -53,7 +53,3 @@ struct DocumentState {
 };
 
 }  // namespace pontexa::saga::detail
-
-namespace pontexa::saga {
-struct Document::Impl : detail::DocumentState {};
-}  // namespace pontexa::saga
