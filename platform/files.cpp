@@ -171,11 +171,15 @@ void OutputFile::Write(std::string_view bytes) {
 #endif
 }
 
-void OutputFile::Close() {
+void OutputFile::Close() { Finish(true); }
+
+void OutputFile::CloseUnflushed() { Finish(false); }
+
+void OutputFile::Finish(bool flush) {
   if (impl_->closed) return;
-  if (faults::ShouldFail(faults::Operation::Sync, Utf8(path_))) Fail("No se puede guardar", path_, EIO);
+  if (flush && faults::ShouldFail(faults::Operation::Sync, Utf8(path_))) Fail("No se puede guardar", path_, EIO);
 #ifdef _WIN32
-  if (!FlushFileBuffers(impl_->handle)) FailWindows("No se puede guardar", path_);
+  if (flush && !FlushFileBuffers(impl_->handle)) FailWindows("No se puede guardar", path_);
   const BOOL closed = CloseHandle(impl_->handle);
   impl_->closed = true;
   if (!closed) {
@@ -186,7 +190,7 @@ void OutputFile::Close() {
     FailWindows("No se puede guardar", path_);
   }
 #else
-  if (::fsync(impl_->fd) != 0) Fail("No se puede guardar", path_, errno);
+  if (flush && ::fsync(impl_->fd) != 0) Fail("No se puede guardar", path_, errno);
   const int result = ::close(impl_->fd);
   impl_->closed = true;
   if (result != 0) {
@@ -335,6 +339,32 @@ void KeepAside(const fs::path& file, const fs::path& aside) {
 void ReplaceDurably(const fs::path& from, const fs::path& to) {
   RenameOver(from, to);
   SyncFolder(to.parent_path().empty() ? fs::path(".") : to.parent_path());
+}
+
+void SyncFile(const fs::path& path) {
+  if (faults::ShouldFail(faults::Operation::Sync, Utf8(path))) Fail("No se puede guardar", path, EIO);
+#ifdef _WIN32
+  // FlushFileBuffers needs a handle that may write.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) FailWindows("No se puede guardar", path);
+  if (!FlushFileBuffers(handle)) {
+    const DWORD code = GetLastError();
+    CloseHandle(handle);
+    SetLastError(code);
+    FailWindows("No se puede guardar", path);
+  }
+  CloseHandle(handle);
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Fail("No se puede guardar", path, errno);
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    Fail("No se puede guardar", path, error);
+  }
+  ::close(fd);
+#endif
 }
 
 void SyncFolder(const fs::path& folder) {

@@ -65,9 +65,13 @@ class OutputFile {
 
   void Write(std::string_view bytes);
   void Close();  // flush + fsync; throws on failure
+  // Closes without waiting for the disk: for a file that SyncFile makes
+  // durable later, with others, or never (a dry run's scratch copy).
+  void CloseUnflushed();
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  void Finish(bool flush);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::filesystem::path path_;
@@ -120,6 +124,10 @@ void RenameOver(const std::filesystem::path& from, const std::filesystem::path& 
 // no hard links, moves `file` to `aside` instead. Either way `aside` then
 // holds the file's bytes.
 void KeepAside(const std::filesystem::path& file, const std::filesystem::path& aside);
+
+// Flushes an existing file's bytes to disk (one written with
+// OutputFile::CloseUnflushed). Throws FileError naming the file.
+void SyncFile(const std::filesystem::path& path);
 
 // Flushes a folder's entries to disk, so renames inside it survive a crash.
 void SyncFolder(const std::filesystem::path& folder);

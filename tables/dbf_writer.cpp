@@ -255,7 +255,7 @@ void DbfWriter::WriteTo(const std::filesystem::path& path) const {
     OnTableFile(layout_.name, path, [&] {
       stream.file.Write(records_);
       stream.file.Write(std::string_view(&dbf::kEndOfFile, 1));
-      stream.file.Close();
+      stream.file.CloseUnflushed();
     });
     stream.finished = true;
     return;
@@ -265,7 +265,7 @@ void DbfWriter::WriteTo(const std::filesystem::path& path) const {
     file.Write(Header(posted_));
     file.Write(records_);
     file.Write(std::string_view(&dbf::kEndOfFile, 1));
-    file.Close();
+    file.CloseUnflushed();
   });
 }
 

@@ -56,8 +56,10 @@ class DbfWriter {
   std::size_t RecordCount() const;
   // The file's bytes: header, records, end mark.
   std::string Bytes() const;
-  // Writes Bytes() to `path` (a new file, flushed to disk), streamed from the
-  // records as they are kept, without a copy of the whole table.
+  // Writes Bytes() to `path` (a new file), streamed from the records as they
+  // are kept, without a copy of the whole table. The bytes are not waited
+  // for on disk: a staging file is flushed by TableReplacement::Commit, with
+  // the others, before the switch; a dry run's copy never needs to be.
   void WriteTo(const std::filesystem::path& path) const;
 
   static std::chrono::year_month_day Today();

@@ -418,6 +418,17 @@ void TableReplacement::Commit() {
   locks.clear();
 #endif
 
+  // The new tables reach the disk, all together, before the journal that
+  // makes them the tables.
+  for (const Entry& entry : entries_) {
+    try {
+      platform::SyncFile(entry.staging);
+    } catch (const platform::FileError& failure) {
+      throw TableError("No se puede escribir la tabla " + entry.table + " en la carpeta " +
+                       platform::Quoted(entry.destination.parent_path()) + ": " + failure.Reason());
+    }
+  }
+
   // From the journal on, a signal waits for the switch to end one way or the other.
   platform::InterruptsDeferred deferred;
   WriteJournal(folder_, entries_, false);  // the commit point

@@ -146,11 +146,9 @@ TEST(DbfWriter, AFailedWriteNamesTheTableAndItsFolder) {
   } cases[] = {
       {Operation::Open, false, "Permiso denegado"},
       {Operation::Write, false, "No queda espacio en el disco"},
-      {Operation::Sync, false, "Error de entrada/salida"},
       {Operation::Open, true, "Permiso denegado"},
       {Operation::Write, true, "No queda espacio en el disco"},
-      {Operation::Sync, true, "Error de entrada/salida"},
-  };
+  };  // the flush to disk is the switch's (Replacement.FailureBeforeTheJournalLeavesTheOldTables)
   for (const auto& c : cases) {
     TempFolder folder;
     const std::filesystem::path file = folder / ".GRUPOST.DBF.nueva";

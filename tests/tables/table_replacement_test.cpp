@@ -149,7 +149,7 @@ TEST_F(Replacement, FailureBeforeTheJournalLeavesTheOldTables) {
   };
   const Case cases[] = {
       {"disk full while writing a table", faults::Operation::Write, ".AULAT.DBF.pontexa-nuevo", true},
-      {"flush of a table fails", faults::Operation::Sync, ".PROFT.DBF.pontexa-nuevo", true},
+      {"flush of a table fails", faults::Operation::Sync, ".PROFT.DBF.pontexa-nuevo", false},
       {"disk full while writing the journal", faults::Operation::Write, "PONTEXA.DIARIO", false},
       {"journal cannot be renamed into place", faults::Operation::Rename, "PONTEXA.DIARIO", false},
   };
@@ -173,6 +173,31 @@ TEST_F(Replacement, FailureBeforeTheJournalLeavesTheOldTables) {
     EXPECT_EQ(Entries(folder.Path()), kBefore);
     ExpectMarks("viejo");
   }
+}
+
+// The new tables are written without waiting for the disk and flushed, every
+// one, before the journal makes them the tables.
+TEST_F(Replacement, EveryNewTableIsOnDiskBeforeTheJournal) {
+  std::vector<std::pair<faults::Operation, std::string>> seen;
+  faults::Scoped watch([&](faults::Operation op, const std::string& path) {
+    seen.emplace_back(op, std::filesystem::path(path).filename().generic_string());
+    return false;
+  });
+  TableReplacement replacement(folder.Path());
+  StageAll(replacement);
+  std::size_t syncsWhileStaging = 0;
+  for (const auto& [op, name] : seen) syncsWhileStaging += op == faults::Operation::Sync;
+  EXPECT_EQ(syncsWhileStaging, 0u);
+  seen.clear();
+  replacement.Commit();
+  const auto journal = std::find_if(seen.begin(), seen.end(), [](const auto& e) {
+    return e.first == faults::Operation::Write && e.second.find("PONTEXA.DIARIO") != std::string::npos;
+  });
+  ASSERT_NE(journal, seen.end());
+  std::size_t flushedBefore = 0;
+  for (auto e = seen.begin(); e != journal; ++e)
+    flushedBefore += e->first == faults::Operation::Sync && e->second.find(".pontexa-nuevo.") != std::string::npos;
+  EXPECT_EQ(flushedBefore, 3u);  // the three StageAll wrote
 }
 
 // A rename failing after ASIGNOMT was switched: the old set goes back at
