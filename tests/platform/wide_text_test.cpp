@@ -21,7 +21,13 @@ TEST(WideText, IllFormedInputBecomesReplacementCharacters) {
                         Case{"\xC3", u"\uFFFD"},                  // cut short
                         Case{"\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong
                         Case{"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate
-                        Case{"\xC3" "A", u"\uFFFDA"}}) {          // the next byte is tried again
+                        Case{"\xC3" "A", u"\uFFFDA"},            // the next byte is tried again
+                        Case{"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},  // overlong, three bytes
+                        Case{"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+                        Case{"\xF5\x80" "a", u"\uFFFD\uFFFDa"},
+                        Case{"\xE2\x82" "A", u"\uFFFD\uFFFDA"},
+                        Case{"\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD"},  // cut short at the end
+                        Case{"\xF0\x9F\x98\x80\xC3\xB1", u"\U0001F600\u00F1"}}) {  // well formed
     EXPECT_EQ(Utf16FromUtf8(c.utf8), c.utf16);
   }
   // A lone surrogate, as a Windows name may hold.
