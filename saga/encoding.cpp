@@ -207,7 +207,8 @@ void EncodingWriter::Write(std::string_view utf8) {
   if (pendingSize_ > 0) {
     const auto pending = [&] { return std::string_view(reinterpret_cast<const char*>(pending_), pendingSize_); };
     platform::Utf8Step step = platform::DecodeUtf8(pending(), kResync);
-    while (step.status == platform::Utf8Status::Incomplete && !utf8.empty() && platform::IsUtf8Continuation(utf8.front())) {
+    while (step.status == platform::Utf8Status::Incomplete && !utf8.empty() &&
+           platform::IsUtf8Continuation(utf8.front())) {
       pending_[pendingSize_++] = static_cast<unsigned char>(utf8.front());
       utf8.remove_prefix(1);
       step = platform::DecodeUtf8(pending(), kResync);
