@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "import/importador_core.h"
-#include "import/indice_textos.h"
 #include "import/reglas.h"
+#include "tables/text_index.h"
 #include "text/cp1252.h"
 
 namespace pontexa::importacion {
@@ -37,7 +37,7 @@ class Traductor {
   std::string_view campoCodigo_;
   tables::Field idSaga_;
   std::size_t Numero(const std::string& codigo) {
-    const std::size_t numero = codigos_.Anadir(codigo);
+    const std::size_t numero = codigos_.Number(codigo);
     if (numero == claves_.size()) {
       const bool encontrado = tabla_.Locate(campoCodigo_, codigo);
       claves_.push_back(encontrado ? idSaga_.AsString() : codigo);
@@ -46,7 +46,7 @@ class Traductor {
     return numero;
   }
 
-  IndiceTextos codigos_;             // codes asked for so far
+  tables::TextIndex codigos_;             // codes asked for so far
   std::vector<std::string> claves_;  // by code number
   std::vector<bool> conocidos_;      // by code number
 };
@@ -60,7 +60,7 @@ class BuscadorActividades {
                       const std::vector<std::string>& listaAsignaturas)
       : claves_(asignaturas, "COD"), listaActividades_(listaActividades) {
     for (std::size_t i = 0; i < listaAsignaturas.size(); ++i) {
-      if (clavesActividad_.Anadir(text::CaseInsensitiveKey(listaAsignaturas[i])) == primeraPosicion_.size()) {
+      if (clavesActividad_.Number(text::CaseInsensitiveKey(listaAsignaturas[i])) == primeraPosicion_.size()) {
         primeraPosicion_.push_back(i);
       }
     }
@@ -71,9 +71,9 @@ class BuscadorActividades {
   // ASIGNOMT has one (the activities are made from those rows), so nothing
   // means the code is missing from ASIGNOMT.
   std::optional<std::size_t> Posicion(const std::string& asignatura) {
-    const std::size_t numero = asignaturas_.Anadir(asignatura);
+    const std::size_t numero = asignaturas_.Number(asignatura);
     if (numero == posiciones_.size()) {
-      const auto clave = clavesActividad_.Buscar(text::CaseInsensitiveKey(claves_.Clave(asignatura)));
+      const auto clave = clavesActividad_.Find(text::CaseInsensitiveKey(claves_.Clave(asignatura)));
       posiciones_.push_back(clave ? primeraPosicion_[*clave] : kNinguna);
     }
     if (posiciones_[numero] == kNinguna) return std::nullopt;
@@ -87,9 +87,9 @@ class BuscadorActividades {
 
   Traductor claves_;
   const std::vector<std::string>& listaActividades_;
-  IndiceTextos clavesActividad_;             // subject keys, letter case folded
+  tables::TextIndex clavesActividad_;             // subject keys, letter case folded
   std::vector<std::size_t> primeraPosicion_;  // by key number: first position in the lists
-  IndiceTextos asignaturas_;                  // subject codes asked for so far
+  tables::TextIndex asignaturas_;                  // subject codes asked for so far
   std::vector<std::size_t> posiciones_;       // by code number
 };
 

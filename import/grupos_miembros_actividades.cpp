@@ -9,14 +9,14 @@
 #include <string>
 
 #include "import/importador_core.h"
-#include "import/indice_textos.h"
+#include "tables/text_index.h"
 
 namespace pontexa::importacion {
 
 namespace {
 
 struct CodigosUsados {
-  IndiceTextos grupos, profesores, asignaturas;
+  tables::TextIndex grupos, profesores, asignaturas;
 };
 
 CodigosUsados ReunirCodigos(tables::Table& soluc) {
@@ -25,9 +25,9 @@ CodigosUsados ReunirCodigos(tables::Table& soluc) {
   const tables::Field asig = soluc.FieldByName("ASIG");
   CodigosUsados usados;
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
-    usados.grupos.Anadir(codGrupo.AsString());
-    usados.profesores.Anadir(prof.AsString());
-    usados.asignaturas.Anadir(asig.AsString());
+    usados.grupos.Number(codGrupo.AsString());
+    usados.profesores.Number(prof.AsString());
+    usados.asignaturas.Number(asig.AsString());
   }
   return usados;
 }
@@ -38,14 +38,14 @@ void Importador::EscribirGruposMiembrosActividades() {
   const CodigosUsados usados = ReunirCodigos(wwTableSoluc);
 
   // A used group or teacher: one element whose id is the row's IDSAGA.
-  auto escribirUsados = [this](tables::Table& tabla, const IndiceTextos& codigos,
+  auto escribirUsados = [this](tables::Table& tabla, const tables::TextIndex& codigos,
                                std::string_view seccion, std::string_view elemento) {
     seccion_.Open(seccion);
     const tables::Field abrev = tabla.FieldByName("ABREV");
     const tables::Field idSaga = tabla.FieldByName("IDSAGA");
     std::size_t escritos = 0;
     for (tabla.First(); !tabla.Eof(); tabla.Next()) {
-      if (!codigos.Contiene(abrev.AsString())) continue;
+      if (!codigos.Find(abrev.AsString())) continue;
       seccion_.Open(elemento);
       seccion_.Attribute("id", idSaga.AsString());
       seccion_.Close();
@@ -66,7 +66,7 @@ void Importador::EscribirGruposMiembrosActividades() {
   const tables::Field nombre = asignaturas.FieldByName("NOMBRE");
   const tables::Field idSaga = asignaturas.FieldByName("IDSAGA");
   for (asignaturas.First(); !asignaturas.Eof(); asignaturas.Next()) {
-    if (!usados.asignaturas.Contiene(cod.AsString())) continue;
+    if (!usados.asignaturas.Find(cod.AsString())) continue;
     const std::string id = "a" + text::FormatInteger(static_cast<std::int64_t>(ListaActividades.size()) + 1);
     seccion_.Open("activity");
     seccion_.Attribute("id", id);

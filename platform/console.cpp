@@ -43,12 +43,10 @@ class ConsoleBuffer : public std::streambuf {
     std::size_t complete = bytes.size();
     if (!all) {
       std::size_t back = 0;
-      while (back < 3 && back < bytes.size() && (static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) & 0xC0) == 0x80)
-        ++back;
+      while (back < 3 && back < bytes.size() && IsUtf8Continuation(bytes[bytes.size() - 1 - back])) ++back;
       if (back < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[bytes.size() - 1 - back]);
-        const std::size_t needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        if (needed > back) complete = bytes.size() - 1 - back;
+        const std::size_t lead = bytes.size() - 1 - back;
+        if (DecodeUtf8(bytes.substr(lead), Utf8Resync::FirstByte).status == Utf8Status::Incomplete) complete = lead;
       }
     }
     const std::wstring wide = WideFromUtf8(bytes.substr(0, complete));

@@ -1,6 +1,7 @@
 #include "platform/file_update.h"
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -17,6 +18,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/system_calls.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -49,9 +52,9 @@ class OpenFile {
 #ifdef _WIN32
     handle_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) FailSaving(path, EACCES);
+    if (handle_ == INVALID_HANDLE_VALUE) FailSaving(path, WindowsErrorText(GetLastError()));
 #else
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd_ = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (fd_ < 0) FailSaving(path, errno);
     struct stat info {};
     if (::fstat(fd_, &info) != 0) FailSaving(path, errno);
@@ -62,68 +65,72 @@ class OpenFile {
 #ifdef _WIN32
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 #else
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);  // never retried: see RetryOnInterrupt
 #endif
   }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
-  // 0 or the errno of the failure.
-  int ReadAll(std::string& bytes) {
+  // Nothing, or the system's reason for the failure.
+  std::optional<std::string> ReadAll(std::string& bytes) {
     bytes.clear();
     char buffer[16384];
     for (;;) {
 #ifdef _WIN32
       DWORD got = 0;
-      if (!::ReadFile(handle_, buffer, sizeof buffer, &got, nullptr)) return EIO;
+      if (!::ReadFile(handle_, buffer, sizeof buffer, &got, nullptr)) return LastError();
 #else
-      const ssize_t got = ::pread(fd_, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
+      const ssize_t got = RetryOnInterrupt(
+          [&] { return ::pread(fd_, buffer, sizeof buffer, static_cast<off_t>(bytes.size())); });
+      if (got < 0) return LastError();
 #endif
-      if (got == 0) return 0;
+      if (got == 0) return std::nullopt;
       bytes.append(buffer, static_cast<std::size_t>(got));
     }
   }
 
   // Writes `bytes` from the start and cuts the file after them, then flushes.
   // `testable`: the fault seam may fail it (not the restoring write).
-  int Overwrite(std::string_view bytes, bool testable) {
-    if (testable && faults::ShouldFail(faults::Operation::Write, Utf8(path_))) return ENOSPC;
+  std::optional<std::string> Overwrite(std::string_view bytes, bool testable) {
+    if (testable && faults::ShouldFail(faults::Operation::Write, Utf8(path_))) return ErrnoText(ENOSPC);
 #ifdef _WIN32
     LARGE_INTEGER start{};
-    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN)) return EIO;
+    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN)) return LastError();
     while (!bytes.empty()) {
       DWORD written = 0;
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) return EIO;
+      if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) return LastError();
       bytes.remove_prefix(written);
     }
-    if (!SetEndOfFile(handle_)) return EIO;
-    if (testable && faults::ShouldFail(faults::Operation::Sync, Utf8(path_))) return EIO;
-    if (!FlushFileBuffers(handle_)) return EIO;
+    if (!SetEndOfFile(handle_)) return LastError();
+    if (testable && faults::ShouldFail(faults::Operation::Sync, Utf8(path_))) return ErrnoText(EIO);
+    if (!FlushFileBuffers(handle_)) return LastError();
 #else
     const std::size_t size = bytes.size();
     off_t offset = 0;
     while (!bytes.empty()) {
-      const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), offset);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
+      const ssize_t written = RetryOnInterrupt([&] { return ::pwrite(fd_, bytes.data(), bytes.size(), offset); });
+      if (written < 0) return LastError();
       bytes.remove_prefix(static_cast<std::size_t>(written));
       offset += written;
     }
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return errno;
-    if (testable && faults::ShouldFail(faults::Operation::Sync, Utf8(path_))) return EIO;
-    if (::fsync(fd_) != 0) return errno;
+    if (RetryOnInterrupt([&] { return ::ftruncate(fd_, static_cast<off_t>(size)); }) != 0) return LastError();
+    if (testable && faults::ShouldFail(faults::Operation::Sync, Utf8(path_))) return ErrnoText(EIO);
+    if (RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0) return LastError();
 #endif
-    return 0;
+    return std::nullopt;
   }
 
  private:
+  // The reason for the system call that just failed.
+  static std::string LastError() {
+#ifdef _WIN32
+    return WindowsErrorText(GetLastError());
+#else
+    return ErrnoText(errno);
+#endif
+  }
+
   fs::path path_;
 #ifdef _WIN32
   HANDLE handle_ = INVALID_HANDLE_VALUE;
@@ -170,12 +177,12 @@ void RewriteInPlace(const fs::path& file, std::string_view bytes) {
   if (!error && fs::is_regular_file(status) && !HasWriteBits(status)) FailReadOnly(file);
   OpenFile open(file);
   std::string old;
-  if (const int failure = open.ReadAll(old)) FailSaving(file, failure);
-  if (const int failure = open.Overwrite(bytes, true)) {
+  if (const auto failure = open.ReadAll(old)) FailSaving(file, *failure);
+  if (const auto failure = open.Overwrite(bytes, true)) {
     // The old bytes fit where they were, so putting them back rarely fails;
     // when it does, the first failure is still the one to report.
-    [[maybe_unused]] const int ignored = open.Overwrite(old, false);
-    FailSaving(file, failure);
+    [[maybe_unused]] const auto ignored = open.Overwrite(old, false);
+    FailSaving(file, *failure);
   }
 }
 

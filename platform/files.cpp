@@ -30,6 +30,8 @@
 #endif
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/system_calls.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -134,7 +136,7 @@ OutputFile::OutputFile(const fs::path& path) : impl_(std::make_unique<Impl>()), 
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (impl_->handle == INVALID_HANDLE_VALUE) FailWindows("No se puede crear", path);
 #else
-  impl_->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  impl_->fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
   if (impl_->fd < 0) Fail("No se puede crear", path, errno);
 #endif
 }
@@ -161,11 +163,8 @@ void OutputFile::Write(std::string_view bytes) {
   }
 #else
   while (!bytes.empty()) {
-    const ssize_t written = ::write(impl_->fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Fail("No se puede escribir", path_, errno);
-    }
+    const ssize_t written = RetryOnInterrupt([&] { return ::write(impl_->fd, bytes.data(), bytes.size()); });
+    if (written < 0) Fail("No se puede escribir", path_, errno);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 #endif
@@ -190,8 +189,8 @@ void OutputFile::Finish(bool flush) {
     FailWindows("No se puede guardar", path_);
   }
 #else
-  if (flush && ::fsync(impl_->fd) != 0) Fail("No se puede guardar", path_, errno);
-  const int result = ::close(impl_->fd);
+  if (flush && RetryOnInterrupt([&] { return ::fsync(impl_->fd); }) != 0) Fail("No se puede guardar", path_, errno);
+  const int result = ::close(impl_->fd);  // never retried: see RetryOnInterrupt
   impl_->closed = true;
   if (result != 0) {
     const int error = errno;
@@ -324,6 +323,7 @@ void RenameOver(const fs::path& from, const fs::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     FailWindows("No se puede reemplazar", to);
 #else
+  // rename() is not interrupted by signals, so it is not retried.
   if (::rename(from.c_str(), to.c_str()) != 0) Fail("No se puede reemplazar", to, errno);
 #endif
 }
@@ -356,9 +356,9 @@ void SyncFile(const fs::path& path) {
   }
   CloseHandle(handle);
 #else
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) Fail("No se puede guardar", path, errno);
-  if (::fsync(fd) != 0) {
+  if (RetryOnInterrupt([&] { return ::fsync(fd); }) != 0) {
     const int error = errno;
     ::close(fd);
     Fail("No se puede guardar", path, error);
@@ -369,9 +369,9 @@ void SyncFile(const fs::path& path) {
 
 void SyncFolder(const fs::path& folder) {
 #ifndef _WIN32
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = RetryOnInterrupt([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd >= 0) {
-    ::fsync(fd);  // best effort: some file systems refuse fsync on folders
+    RetryOnInterrupt([&] { return ::fsync(fd); });  // best effort: some file systems refuse fsync on folders
     ::close(fd);
   }
 #else
@@ -417,9 +417,9 @@ std::optional<FileLock> FileLock::TryExclusive(const fs::path& path) {
   }
 #else
   // O_NONBLOCK: a FIFO in place of a table must not hang the open.
-  lock.impl_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  lock.impl_->fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (lock.impl_->fd < 0) Fail("No se puede abrir", path, errno);
-  if (::flock(lock.impl_->fd, LOCK_EX | LOCK_NB) != 0) {
+  if (RetryOnInterrupt([&] { return ::flock(lock.impl_->fd, LOCK_EX | LOCK_NB); }) != 0) {
     ::close(lock.impl_->fd);
     lock.impl_->fd = -1;
     return std::nullopt;
@@ -438,18 +438,19 @@ std::optional<FileLock> FileLock::TryExclusiveCreating(const fs::path& path) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     handle = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) Fail("No se puede crear", path, EACCES);
+  if (handle == INVALID_HANDLE_VALUE) FailWindows("No se puede crear", path);
   lock.impl_->handle = handle;
   OVERLAPPED farByte{};
   farByte.OffsetHigh = 0x7FFFFFFF;
   if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &farByte)) return std::nullopt;
 #else
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+  int fd = RetryOnInterrupt(
+      [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666); });
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW); });
   if (fd < 0) Fail("No se puede crear", path, errno);
   lock.impl_->fd = fd;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+  if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return std::nullopt;
 #endif
   return lock;
 }
@@ -458,10 +459,10 @@ std::optional<FileLock> FileLock::TryExclusiveFolder(const fs::path& folder) {
   FileLock lock;
   lock.impl_ = std::make_unique<Impl>();
 #ifndef _WIN32
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = RetryOnInterrupt([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) Fail("No se puede abrir la carpeta", folder, errno);
   lock.impl_->fd = fd;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+  if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return std::nullopt;
 #else
   (void)folder;  // Windows cannot lock a folder; the caller's other locks stand
 #endif
@@ -518,11 +519,11 @@ void RequireReplaceable(const fs::path& path) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_SHARING_VIOLATION) throw FileInUseError(what + ": está en uso por otro programa");
-    throw Error(what + ": " + ErrnoText(EACCES));
+    throw Error(what + ": " + WindowsErrorText(GetLastError()));
   }
   CloseHandle(handle);
 #elif defined(__linux__) && defined(FS_IOC_GETFLAGS)
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW); });
   if (fd >= 0) {
     int flags = 0;
     const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;  // not every file system keeps them

@@ -17,36 +17,28 @@ void AppendUtf16(std::u16string& out, char32_t code) {
   }
 }
 
-// Decodes one code point at text[i], advancing i; ill-formed sequences
-// (overlong, surrogates, past U+10FFFF, cut short) give U+FFFD for their
-// first byte only, so the next one is tried again.
-char32_t NextFromUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<std::uint8_t>(text[i++]);
-  if (lead < 0x80) return lead;
-  int length = 0;
-  char32_t code = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 1, code = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 2, code = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 3, code = lead & 0x07, minimum = 0x10000;
-  } else {
-    return kReplacement;
-  }
-  if (i + static_cast<std::size_t>(length) > text.size()) return kReplacement;
-  for (int k = 0; k < length; ++k) {
-    const auto next = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
-    if ((next & 0xC0) != 0x80) return kReplacement;
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return kReplacement;
-  i += static_cast<std::size_t>(length);
-  return code;
-}
-
 }  // namespace
+
+Utf8Step DecodeUtf8(std::string_view bytes, Utf8Resync resync) {
+  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
+  const std::uint8_t lead = byte(0);
+  if (lead < 0x80) return {Utf8Status::Character, lead, 1};
+  // The length the lead byte's high bits announce; 0 when it starts nothing.
+  std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  const bool whole = resync == Utf8Resync::WholeAsAnnounced;
+  if (whole && (lead < 0xC2 || lead > 0xF4)) length = 0;  // nothing well formed starts with these
+  if (length == 0) return {Utf8Status::Invalid, 0, 1};
+  if (bytes.size() < length) return {Utf8Status::Incomplete, 0, whole ? bytes.size() : 1};
+  char32_t code = lead & (0x7Fu >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return {Utf8Status::Invalid, 0, whole ? length : 1};
+    code = (code << 6) | (byte(k) & 0x3F);
+  }
+  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kMinimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    return {Utf8Status::Invalid, 0, resync == Utf8Resync::FirstByte ? 1 : length};
+  return {Utf8Status::Character, code, length};
+}
 
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -69,7 +61,13 @@ void AppendUtf8(std::string& out, char32_t code) {
 std::u16string Utf16FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) AppendUtf16(out, NextFromUtf8(text, i));
+  for (std::size_t i = 0; i < text.size();) {
+    // Each bad byte becomes U+FFFD and the next is tried again, so a stray
+    // byte in a name still leaves the rest readable.
+    const Utf8Step step = DecodeUtf8(text.substr(i), Utf8Resync::FirstByte);
+    AppendUtf16(out, step.status == Utf8Status::Character ? step.code : kReplacement);
+    i += step.length;
+  }
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "saga/detail/document_state.h"
 #include "saga/detail/messages.h"
 #include "saga/detail/texts.h"
+#include "platform/wide_text.h"
 #include "saga/document.h"
 #include "text/cp1252.h"
 
@@ -231,21 +232,18 @@ std::string Element::RawText() const {
 }
 
 namespace {
-// What the decoding of a broken sequence leaves in the text.
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
 // A UTF-8 file is parsed in its own bytes: a broken sequence is still there.
-// Any other encoding was decoded with U+FFFD in its place.
+// Any other encoding was decoded with U+FFFD in its place. Either way the
+// Windows-1252 reads give '?'.
 bool HoldsInvalidBytes(std::string_view utf8) {
-  if (utf8.find(kReplacementCharacter) != std::string_view::npos) return true;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > utf8.size()) return true;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) return true;
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      ++i;
+      continue;
     }
-    i += length;
+    const platform::Utf8Step step = platform::DecodeUtf8(utf8.substr(i), platform::Utf8Resync::WholeWhenComplete);
+    if (step.status != platform::Utf8Status::Character || step.code == U'\uFFFD') return true;
+    i += step.length;
   }
   return false;
 }

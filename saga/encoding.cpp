@@ -100,29 +100,6 @@ std::string DecodeUtf16(const std::string& bytes, std::size_t start, bool little
   return out;
 }
 
-// Length of the UTF-8 sequence a lead byte starts; 0 for a byte that cannot
-// start one.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Decodes one complete sequence of `length` bytes; the replacement character
-// when it is malformed.
-char32_t DecodeSequence(const unsigned char* s, std::size_t length) {
-  char32_t cp = length == 1 ? s[0] : length == 2 ? (s[0] & 0x1F) : length == 3 ? (s[0] & 0x0F) : (s[0] & 0x07);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return kReplacement;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < minimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
-  return cp;
-}
-
 }  // namespace
 
 
@@ -221,41 +198,41 @@ void EncodingWriter::Write(std::string_view utf8) {
     if (buffer_.size() >= kChunk) Flush();
     return;
   }
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-  std::size_t n = utf8.size();
+  // A lead byte takes as many bytes as it announces whenever they are there;
+  // one cut off at the end of this piece waits for its continuation bytes.
+  constexpr auto kResync = platform::Utf8Resync::WholeAsAnnounced;
+  const auto emit = [&](const platform::Utf8Step& step) {
+    Emit(step.status == platform::Utf8Status::Character ? step.code : kReplacement);
+  };
   if (pendingSize_ > 0) {
-    const std::size_t need = SequenceLength(pending_[0]);
-    while (pendingSize_ < need && n > 0 && (*s & 0xC0) == 0x80) {
-      pending_[pendingSize_++] = *s++;
-      --n;
+    const auto pending = [&] { return std::string_view(reinterpret_cast<const char*>(pending_), pendingSize_); };
+    platform::Utf8Step step = platform::DecodeUtf8(pending(), kResync);
+    while (step.status == platform::Utf8Status::Incomplete && !utf8.empty() &&
+           platform::IsUtf8Continuation(utf8.front())) {
+      pending_[pendingSize_++] = static_cast<unsigned char>(utf8.front());
+      utf8.remove_prefix(1);
+      step = platform::DecodeUtf8(pending(), kResync);
     }
-    if (pendingSize_ < need && n == 0) return;  // still incomplete
-    Emit(pendingSize_ == need ? DecodeSequence(pending_, need) : kReplacement);
+    if (step.status == platform::Utf8Status::Incomplete && utf8.empty()) return;  // still incomplete
+    emit(step);
     pendingSize_ = 0;
   }
-  while (n > 0) {
-    if (*s < 0x80) {
-      if (encoding_ == Encoding::Latin1 || encoding_ == Encoding::Windows1252) PutByte(static_cast<char>(*s));
-      else Emit(*s);
-      ++s;
-      --n;
+  while (!utf8.empty()) {
+    const auto byte = static_cast<unsigned char>(utf8.front());
+    if (byte < 0x80) {
+      if (encoding_ == Encoding::Latin1 || encoding_ == Encoding::Windows1252) PutByte(static_cast<char>(byte));
+      else Emit(byte);
+      utf8.remove_prefix(1);
       continue;
     }
-    const std::size_t length = SequenceLength(*s);
-    if (length == 0) {
-      Emit(kReplacement);
-      ++s;
-      --n;
-      continue;
-    }
-    if (length > n) {
-      std::memcpy(pending_, s, n);
-      pendingSize_ = n;
+    const platform::Utf8Step step = platform::DecodeUtf8(utf8, kResync);
+    if (step.status == platform::Utf8Status::Incomplete) {
+      std::memcpy(pending_, utf8.data(), utf8.size());
+      pendingSize_ = utf8.size();
       return;
     }
-    Emit(DecodeSequence(s, length));
-    s += length;
-    n -= length;
+    emit(step);
+    utf8.remove_prefix(step.length);
   }
 }
 

@@ -41,10 +41,22 @@ std::size_t TextIndex::Probe(std::string_view text, std::uint32_t hash) const {
 }
 
 bool TextIndex::Insert(std::string_view text, std::uint32_t position) {
+  bool added = false;
+  Place(text, position, added);
+  return added;
+}
+
+std::size_t TextIndex::Number(std::string_view text) {
+  bool added = false;
+  return Place(text, static_cast<std::uint32_t>(size_), added).position;
+}
+
+const TextIndex::Slot& TextIndex::Place(std::string_view text, std::uint32_t position, bool& added) {
   if ((size_ + 1) * 2 > slots_.size()) Grow();
   const std::uint32_t hash = HashOf(text);
   Slot& slot = slots_[Probe(text, hash)];
-  if (slot.length != kEmpty) return false;
+  added = slot.length == kEmpty;
+  if (!added) return slot;
   slot.hash = hash;
   slot.position = position;
   if (text.size() <= kInline) {
@@ -59,7 +71,7 @@ bool TextIndex::Insert(std::string_view text, std::uint32_t position) {
     longTexts_.append(text);
   }
   ++size_;
-  return true;
+  return slot;
 }
 
 std::optional<std::size_t> TextIndex::Find(std::string_view text) const {

@@ -2,8 +2,8 @@
 
 // The first position of each distinct text, found with one probe into a flat
 // array in the common case: the lookups behind Table::Locate run once per
-// assigned subject and teacher, and a node-based map costs several cache
-// misses each.
+// assigned subject and teacher, and the import's once per row of SOLUC, and a
+// node-based map costs several cache misses each.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,9 @@ class TextIndex {
   // Notes `position` (a record number, so below 2^32) for `text` unless the
   // text already has one; returns whether it was new.
   bool Insert(std::string_view text, std::uint32_t position);
+  // For texts numbered in the order they first come (all of them noted
+  // through here): the number of `text`, the next one when it is new.
+  std::size_t Number(std::string_view text);
   std::optional<std::size_t> Find(std::string_view text) const;
   std::size_t Size() const { return size_; }
 
@@ -37,6 +40,8 @@ class TextIndex {
     char text[kInline] = {};  // a long text: where it starts in longTexts_ (4 bytes)
   };
 
+  // The slot of `text`, given `position` when the text is new (`added`).
+  const Slot& Place(std::string_view text, std::uint32_t position, bool& added);
   std::string_view TextOf(const Slot& slot) const;
   std::size_t Probe(std::string_view text, std::uint32_t hash) const;  // the slot holding it, or a free one
   void Grow();

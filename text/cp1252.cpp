@@ -17,53 +17,6 @@ constexpr std::array<char16_t, 32> kHighControls = {
 
 constexpr unsigned char kReplacement = '?';
 
-// Decodes one UTF-8 sequence at `i`; malformed input yields nothing and
-// advances by one byte.
-std::optional<char32_t> NextUtf8(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  int length = 0;
-  char32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    ++i;
-    return std::nullopt;
-  }
-  if (i + length > s.size()) {
-    ++i;
-    return std::nullopt;
-  }
-  for (int k = 1; k < length; ++k) {
-    const unsigned char next = byte(i + k);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return std::nullopt;
-    }
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  i += length;
-  if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return cp;
-}
-
-unsigned char ToAnsiOrReplacement(std::optional<char32_t> cp) {
-  if (!cp) return kReplacement;
-  return UnicodeToCp1252(*cp).value_or(kReplacement);
-}
-
 }  // namespace
 
 char32_t Cp1252ToUnicode(unsigned char byte) {
@@ -89,7 +42,12 @@ std::string Utf8ToAnsi(std::string_view utf8) {
       ++i;
       continue;
     }
-    out += static_cast<char>(ToAnsiOrReplacement(NextUtf8(utf8, i)));
+    // A sequence whole in its bytes but no character is one '?'; any other
+    // fault only its first byte.
+    const platform::Utf8Step step = platform::DecodeUtf8(utf8.substr(i), platform::Utf8Resync::WholeWhenComplete);
+    const auto ansi = step.status == platform::Utf8Status::Character ? UnicodeToCp1252(step.code) : std::nullopt;
+    out += static_cast<char>(ansi.value_or(kReplacement));
+    i += step.length;
   }
   return out;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "saga/document.h"
+#include "saga/encoding.h"
 #include "support/temp_folder.h"
 
 namespace pontexa::saga {
@@ -113,6 +117,43 @@ TEST(Encodings, Utf16FilesGetNewValuesInUtf16) {
   Document doc = Document::Parse(Utf16(u"<document/>", false, true), "x.xml");
   doc.DocumentElement().SetAttribute("v", "\x80");
   EXPECT_EQ(doc.Serialize(), Utf16(u"<document v=\"€\"/>", false, true));
+}
+
+// Malformed UTF-8 reaching the writer (a value set from outside) becomes
+// U+FFFD, here a character reference. A lead byte takes as many bytes as it
+// announces whenever they are there; a sequence cut between two writes waits
+// for its continuation bytes.
+TEST(Encodings, TheWriterReplacesMalformedUtf8) {
+  struct Case {
+    std::vector<std::string_view> writes;
+    std::string written;
+  };
+  const std::string r = "&#65533;";
+  const std::vector<Case> cases = {
+      {{"\xE2\x82\xAC\xC3\xB1"}, "\x80\xF1"},                  // well formed
+      {{"\xC0\xAF"}, r + r},                                       // C0 and C1 start nothing
+      {{"\xE0\x80\xAF" "a"}, r + "a"},                             // overlong: taken whole
+      {{"\xED\xA0\x80"}, r},                                       // a surrogate
+      {{"\xF4\x90\x80\x80"}, r},                                  // past U+10FFFF
+      {{"\xF5\x80" "a"}, r + r + "a"},                             // F5 starts nothing
+      {{"\xC3" "AB"}, r + "B"},                                     // the announced length is taken
+      {{"\x80" "a"}, r + "a"},
+      {{"\xE2\x82"}, r},                                            // cut short at the end
+      {{"\xE2", "\x82", "\xAC"}, "\x80"},                           // split between writes
+      {{"\xF0\x9F", "\x98\x80"}, "&#128512;"},
+      {{"\xE2\x82", "A"}, r + "A"},                                 // the next write starts anew
+      {{"\xE2" "A", "\x82" "b"}, r + "b"},                          // three bytes were there
+  };
+  for (const Case& c : cases) {
+    struct Collect final : detail::ByteSink {
+      std::string bytes;
+      void Put(std::string_view more) override { bytes.append(more); }
+    } sink;
+    detail::EncodingWriter writer(Encoding::Windows1252, sink);
+    for (const std::string_view piece : c.writes) writer.Write(piece);
+    writer.Finish();
+    EXPECT_EQ(sink.bytes, c.written) << ::testing::PrintToString(c.writes);
+  }
 }
 
 }  // namespace

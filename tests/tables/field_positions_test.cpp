@@ -180,5 +180,23 @@ TEST(TextIndex, KeepsTheFirstPositionOfEachTextShortOrLong) {
     EXPECT_EQ(index.Find(missing), std::nullopt) << missing;
 }
 
+TEST(TextIndex, NumbersTextsInTheOrderTheyFirstCome) {
+  TextIndex index;
+  const std::string longText(30, 'z');
+  struct Step {
+    std::string text;
+    std::size_t number;
+  };
+  const std::vector<Step> steps = {{"1ESOA", 0}, {longText, 1}, {"", 2},      {"1ESOA", 0},
+                                   {"1esoa", 3}, {longText, 1}, {"1ESOA ", 4}, {"", 2}};
+  for (const Step& step : steps) EXPECT_EQ(index.Number(step.text), step.number) << step.text;
+  EXPECT_EQ(index.Size(), 5u);
+  EXPECT_EQ(index.Find("1esoa"), 3u);
+  // Past every growth, earlier numbers stay.
+  for (std::size_t i = 0; i < 5000; ++i) ASSERT_EQ(index.Number("P" + std::to_string(i)), i + 5);
+  EXPECT_EQ(index.Number(longText), 1u);
+  EXPECT_EQ(index.Number("P4999"), 5004u);
+}
+
 }  // namespace
 }  // namespace pontexa::tables

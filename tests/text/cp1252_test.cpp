@@ -34,6 +34,29 @@ TEST(Cp1252, WhatItCannotHoldBecomesAQuestionMark) {
   EXPECT_EQ(Utf16ToAnsi(u"x\U0001F600y\xD800"), "x?y?");
 }
 
+// A sequence complete in its bytes but not a character is one '?'; any other
+// fault costs only its first byte, and the next is read again.
+TEST(Cp1252, HowMuchOfABadSequenceOneQuestionMarkTakes) {
+  struct Case {
+    std::string utf8;
+    std::string ansi;
+  };
+  for (const Case& c : {Case{"\xC1\xBF", "?"},                      // overlong, two bytes
+                        Case{"\xE0\x80\xAF", "?"},                  // overlong, three bytes
+                        Case{"\xF0\x80\x80\xAF", "?"},              // overlong, four bytes
+                        Case{"\xF4\x90\x80\x80", "?"},              // past U+10FFFF
+                        Case{"\xF5\x80\x80\x80" "a", "?a"},         // a lead past U+10FFFF
+                        Case{"\xF8\x88\x80\x80\x80", "?????"},     // no five-byte sequences
+                        Case{"\x80\xBF", "??"},                      // continuation bytes alone
+                        Case{"\xC3" "A", "?A"},                      // the next byte read again
+                        Case{"\xE2\x82" "A", "??A"},
+                        Case{"\xE2\x82", "??"},                      // cut short at the end
+                        Case{"\xF0\x9F\x98", "???"},
+                        Case{"\xE2\x82\xAC\xC3\xB1", "\x80\xF1"}}) {  // well formed
+    EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << ::testing::PrintToString(c.utf8);
+  }
+}
+
 TEST(Cp1252, CaseRulesIncludeAccentedLetters) {
   EXPECT_TRUE(SameTextIgnoringCase(Utf8ToAnsi("ÉÑÇŠŒŽŸ"), Utf8ToAnsi("éñçšœžÿ")));
   EXPECT_TRUE(SameTextIgnoringCase("ESO1a", "ESO1A"));
