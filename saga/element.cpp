@@ -4,10 +4,10 @@
 
 #include <pugixml.hpp>
 
+#include "platform/wide_text.h"
 #include "saga/detail/document_state.h"
 #include "saga/detail/messages.h"
 #include "saga/detail/texts.h"
-#include "platform/wide_text.h"
 #include "saga/document.h"
 #include "text/cp1252.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "saga/document.h"
-#include "saga/encoding.h"
+#include "saga/detail/encoding.h"
 #include "support/temp_folder.h"
 
 namespace pontexa::saga {
