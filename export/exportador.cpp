@@ -1,6 +1,6 @@
 #include "export/exportador.h"
 
-#include "export/exportador_pasos.h"
+#include "export/detail/exportador_pasos.h"
 #include "platform/temporary_folder.h"
 
 namespace pontexa::exportacion {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "import/importador_core.h"
-#include "import/indice_textos.h"
+#include "import/detail/importador_core.h"
+#include "import/detail/indice_textos.h"
 
 namespace pontexa::importacion {
 
