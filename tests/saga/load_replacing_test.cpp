@@ -139,10 +139,10 @@ TEST(LoadReplacing, GivesWhatALoadAndRemovingTheSectionsGive) {
 }
 
 TEST(LoadReplacing, LoadsAFileAsParseDoes) {
-  pontexa::testing::TempFolder folder;
+  pontexa::test_support::TempFolder folder;
   const std::string bytes = Cases()[3].bytes;
   const auto path = folder / "saga.xml";
-  pontexa::testing::WriteBytes(path, bytes);
+  pontexa::test_support::WriteBytes(path, bytes);
   Document loaded = Document::LoadReplacing(path, kSection);
   EXPECT_EQ(loaded.Path(), path);
   EXPECT_EQ(loaded.Serialize(), LoadedThenRemoved(bytes).Serialize());

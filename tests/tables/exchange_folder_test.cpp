@@ -14,8 +14,8 @@ namespace pontexa::tables {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedEnv;
-using testing::TempFolder;
+using test_support::ScopedEnv;
+using test_support::TempFolder;
 
 // Off Windows, C: stands for a folder the environment names.
 #ifndef _WIN32
@@ -68,9 +68,9 @@ TEST(ExchangeFolder, IsTheRealQordaOfDriveC) {
 
 TEST(ExchangeFolder, TableFilesAreFoundInAnyCase) {
   TempFolder folder;
-  testing::WriteBytes(folder / "soluc.dbf", "x");
-  testing::WriteBytes(folder / "Proft.DBF", "x");
-  testing::WriteBytes(folder / "AULAT.DBF.bak", "x");
+  test_support::WriteBytes(folder / "soluc.dbf", "x");
+  test_support::WriteBytes(folder / "Proft.DBF", "x");
+  test_support::WriteBytes(folder / "AULAT.DBF.bak", "x");
   EXPECT_EQ(FindTableFile(folder.Path(), "SOLUC"), folder / "soluc.dbf");
   EXPECT_EQ(FindTableFile(folder.Path(), "proft"), folder / "Proft.DBF");
   EXPECT_EQ(FindTableFile(folder.Path(), "PROFT.DBF"), folder / "Proft.DBF");
@@ -83,8 +83,8 @@ TEST(ExchangeFolder, ExactSpellingWins) {
   GTEST_SKIP() << "two spellings of one name cannot live side by side on Windows";
 #endif
   TempFolder folder;
-  testing::WriteBytes(folder / "soluc.dbf", "x");
-  testing::WriteBytes(folder / "SOLUC.DBF", "x");
+  test_support::WriteBytes(folder / "soluc.dbf", "x");
+  test_support::WriteBytes(folder / "SOLUC.DBF", "x");
   EXPECT_EQ(FindIgnoringCase(folder.Path(), "SOLUC.DBF"), folder / "SOLUC.DBF");
   EXPECT_EQ(FindIgnoringCase(folder.Path(), "soluc.dbf"), folder / "soluc.dbf");
   // Neither spelling exact: the same one every time.
@@ -93,7 +93,7 @@ TEST(ExchangeFolder, ExactSpellingWins) {
 
 TEST(ExchangeFolder, AccentedNamesMatchIgnoringCase) {
   TempFolder folder;
-  testing::WriteBytes(folder / "ÁREAS.DBF", "x");
+  test_support::WriteBytes(folder / "ÁREAS.DBF", "x");
   EXPECT_EQ(FindIgnoringCase(folder.Path(), "áreas.dbf"), folder / "ÁREAS.DBF");
 }
 
