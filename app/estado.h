@@ -1,6 +1,7 @@
 #pragma once
 
-// The values both directions share for the whole run of the program.
+// The values both directions share for the whole run of the program, in
+// memory; archivo_estado.h writes Transformado into Mirvane.ini.
 
 #include <cstdint>
 #include <filesystem>

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#include "app/archivo_estado.h"
 #include "app/conversion_entero.h"
 #include "app/estado.h"
-#include "app/status_file.h"
 #include "app/transferencias.h"
 #include "text/cp1252.h"
 

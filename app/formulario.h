@@ -37,7 +37,7 @@ class Formulario {
   // The settings of OpenDialogXML.
   const OpcionesArchivo& OpcionesDelDialogo() const { return opciones_; }
 
-  // The handlers, run as the platform runs events: an error raised inside
+  // The handlers, run as the Windows runtime runs events: an error raised inside
   // one is shown in an error box and ends that handler there.
   // When the dialog has been built, before it is shown.
   void FormCreate();

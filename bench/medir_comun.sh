@@ -1,4 +1,24 @@
-# Timing helper shared by the bench/*/medir.sh scripts (sourced, not run).
+# Helpers shared by the bench/*/medir.sh scripts (sourced, not run).
+
+# Stops, naming the first of the programs that is not built and the target
+# that builds it; the programs live in $build.
+requerir_programas() {
+  local programa
+  for programa in "$@"; do
+    [ -x "$programa" ] || { echo "falta $programa (cmake --build $build --target $(basename "$programa"))" >&2; exit 1; }
+  done
+}
+
+# Stops when xmllint, the reference the benchmarks compare with, is missing.
+requerir_xmllint() {
+  command -v xmllint >/dev/null || { echo "falta xmllint" >&2; exit 1; }
+}
+
+# A scratch folder in $trabajo, removed when the script ends.
+crear_trabajo() {
+  trabajo="$(mktemp -d)"
+  trap 'rm -rf "$trabajo"' EXIT
+}
 
 # Milliseconds of the fastest of three runs of a command; a run that fails
 # still counts its time.
@@ -12,4 +32,10 @@ mejor_de_tres_ms() {
     if [ -z "$mejor" ] || [ "$t" -lt "$mejor" ]; then mejor="$t"; fi
   done
   echo "$mejor"
+}
+
+# Peak resident memory of one run of a command, in KB (needs $trabajo).
+pico_memoria_kb() {
+  /usr/bin/time -f '%M' -o "$trabajo/memoria" "$@" >/dev/null 2>&1
+  tail -1 "$trabajo/memoria"
 }

@@ -1,9 +1,9 @@
 #include <optional>
 #include <vector>
 
-#include "export/codigos.h"
-#include "export/exportador_pasos.h"
-#include "export/lectura.h"
+#include "export/detail/codigos.h"
+#include "export/detail/exportador_pasos.h"
+#include "export/detail/lectura.h"
 #include "tables/table.h"
 #include "text/cp1252.h"
 #include "text/numbers.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "export/exportador_pasos.h"
-#include "export/lectura.h"
+#include "export/detail/exportador_pasos.h"
+#include "export/detail/lectura.h"
 #include "text/cp1252.h"
 #include "text/numbers.h"
 

@@ -1,6 +1,6 @@
 #include "export/exportador.h"
 
-#include "export/exportador_pasos.h"
+#include "export/detail/exportador_pasos.h"
 #include "intercambio/tablas.h"
 #include "platform/file_update.h"
 #include "platform/temporary_folder.h"

@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "export/codigos.h"
-#include "export/exportador_pasos.h"
-#include "export/lectura.h"
+#include "export/detail/codigos.h"
+#include "export/detail/exportador_pasos.h"
+#include "export/detail/lectura.h"
 
 namespace pontexa::exportacion {
 

@@ -1,4 +1,4 @@
-#include "export/lectura.h"
+#include "export/detail/lectura.h"
 
 #include "export/exportador.h"
 #include "text/clipper.h"

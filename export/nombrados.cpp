@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "export/exportador_pasos.h"
-#include "export/lectura.h"
+#include "export/detail/exportador_pasos.h"
+#include "export/detail/lectura.h"
 
 namespace pontexa::exportacion {
 

@@ -1,4 +1,4 @@
-#include "export/exportador_pasos.h"
+#include "export/detail/exportador_pasos.h"
 
 namespace pontexa::exportacion {
 

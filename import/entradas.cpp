@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "import/importador_core.h"
-#include "import/reglas.h"
+#include "import/detail/importador_core.h"
+#include "import/detail/reglas.h"
 #include "tables/text_index.h"
 #include "text/cp1252.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "import/importador_core.h"
+#include "import/detail/importador_core.h"
 #include "tables/text_index.h"
 
 namespace pontexa::importacion {

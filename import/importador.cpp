@@ -1,6 +1,6 @@
 #include "import/importador.h"
 
-#include "import/importador_core.h"
+#include "import/detail/importador_core.h"
 #include <algorithm>
 #include <unordered_map>
 

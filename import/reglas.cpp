@@ -1,4 +1,4 @@
-#include "import/reglas.h"
+#include "import/detail/reglas.h"
 
 #include "text/numbers.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "import/importador_core.h"
+#include "import/detail/importador_core.h"
 #include "platform/utf8_path.h"
 
 namespace pontexa::importacion {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "import/importador_core.h"
+#include "import/detail/importador_core.h"
 
 namespace pontexa::importacion {
 

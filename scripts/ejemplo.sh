@@ -13,8 +13,7 @@ primeras() {
 
 "$root/scripts/instalar-dependencias.sh"
 build="$root/build"
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target pontexa-cli
+(cd "$root" && cmake --preset default >/dev/null && cmake --build --preset default --target pontexa-cli)
 
 cli="$build/cli/pontexa-cli"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/pontexa-ejemplo.XXXXXX")"

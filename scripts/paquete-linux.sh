@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  (cd "$root" && cmake --preset default -B "$build" >/dev/null)
 fi
 cmake --build "$build" -j2 --target pontexa pontexa-cli pontexa_ayuda pontexa_cli_manual pontexa_paquete_documentos
 (cd "$build" && cpack -G DEB >/dev/null)

@@ -7,10 +7,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/instalar-dependencias.sh"
 
+cd "$root"
 build="$root/build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" -j2 --output-on-failure --timeout 300
+cmake --preset default >/dev/null
+cmake --build --preset default
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset default
 # The Debian package, installed into a scratch root and tried.
 "$root/scripts/paquete-linux.sh" "$build"
 

@@ -253,7 +253,7 @@ etapa_distribucion_wine() {
 linux_build() {
   local linux="$root/build"
   if [ ! -f "$linux/build.ninja" ]; then
-    cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    (cd "$root" && cmake --preset default >/dev/null)
   fi
   cmake --build "$linux" -j2 --target pontexa-cli generar-saga pontexa_bench_import_generar >/dev/null
 }

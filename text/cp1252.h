@@ -12,7 +12,7 @@ namespace pontexa::text {
 
 // Windows-1252 byte to its Unicode code point. The five bytes the code page
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of
-// the same value, as the platform's conversion does.
+// the same value, as the conversion of Windows does.
 char32_t Cp1252ToUnicode(unsigned char byte);
 
 // Unicode code point to Windows-1252; empty when the code page cannot hold it.

@@ -28,7 +28,7 @@ struct RegionalSettings {
 // of 1E15 and above. NaN and infinities: "NAN", "INF", "-INF".
 std::string FormatGeneral(double value, char decimalSeparator);
 
-// Text to number as the platform converts it: surrounding blanks, an optional
+// Text to number as the Windows runtime converts it: surrounding blanks, an optional
 // sign, digits, the given decimal separator followed by digits, an exponent
 // introduced by E or e. Anything else (the empty text included) gives nothing.
 std::optional<double> ParseFloat(std::string_view text, char decimalSeparator);
@@ -37,7 +37,7 @@ std::optional<double> ParseFloat(std::string_view text, char decimalSeparator);
 // nothing after them; out of range gives nothing.
 std::optional<std::int32_t> ParseInt32(std::string_view text);
 
-// Halves go to the even neighbour, as the platform rounds (2.5 -> 2, 3.5 -> 4),
+// Halves go to the even neighbour, as the Windows runtime rounds (2.5 -> 2, 3.5 -> 4),
 // whatever the floating-point environment's rounding mode.
 double RoundHalfEven(double value);
 

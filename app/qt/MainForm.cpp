@@ -20,7 +20,7 @@
 #include <QStyle>
 #include <QWindow>
 
-#include "app/help.h"
+#include "app/ayuda.h"
 #include "app/qt/GradientPanel.h"
 #include "app/qt/ventanas_nativas.h"
 

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "app/help.h"
+#include "app/ayuda.h"
 #include "app/qt/rutas.h"
 #include "platform/error.h"
 #include "platform/utf8_path.h"

@@ -12,7 +12,7 @@
 
 #include "app/aplicacion.h"
 #include "app/arranque.h"
-#include "app/help.h"
+#include "app/ayuda.h"
 #include "app/qt/MainForm.h"
 #include "app/qt/aplicacion_qt.h"
 #include "app/qt/dialogos_qt.h"

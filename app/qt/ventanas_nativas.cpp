@@ -30,7 +30,8 @@ bool VentanasDelSistema::Existe(std::uint32_t handle) {
     return existe;
   }
 #endif
-  // A platform that cannot tell: take the handle at its word.
+  // No asking without X11 (another Qt platform plugin, or built without xcb):
+  // take the handle at its word.
   return true;
 }
 

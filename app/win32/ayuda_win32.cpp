@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/help.h"
+#include "app/ayuda.h"
 #include "platform/error.h"
 
 namespace pontexa::app {

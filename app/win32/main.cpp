@@ -13,7 +13,7 @@
 
 #include "app/aplicacion.h"
 #include "app/arranque.h"
-#include "app/help.h"
+#include "app/ayuda.h"
 #include "app/transferencias_nucleo.h"
 #include "app/win32/ventana_principal.h"
 #include "platform/files.h"

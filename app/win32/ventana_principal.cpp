@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/aplicacion.h"
-#include "app/help.h"
+#include "app/ayuda.h"
 #include "platform/utf8_path.h"
 #include "platform/wide_text.h"
 
@@ -383,7 +383,7 @@ std::optional<std::filesystem::path> VentanaPrincipal::ElegirArchivo(const Opcio
   dialogo.lpstrInitialDir = carpeta.c_str();
   dialogo.lpstrTitle = titulo.c_str();
   dialogo.lpstrDefExt = extension.c_str();
-  // The platform's defaults otherwise: the chosen file need not exist.
+  // The defaults of Windows otherwise: the chosen file need not exist.
   dialogo.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
   if (!GetOpenFileNameW(&dialogo)) return std::nullopt;
   nombre.resize(nombre.find(L'\0'));

@@ -21,18 +21,13 @@ tamanos=("$@")
 [ ${#escalas[@]} -eq 0 ] && escalas=(50 100)
 [ ${#tamanos[@]} -eq 0 ] && tamanos=(100000 200000)
 
+# shellcheck source=../medir_comun.sh
+source "$raiz/bench/medir_comun.sh"
 cli="$build/cli/pontexa-cli"
 generar_saga="$build/bench/export/generar-saga"
 generar_import="$build/bench/import/pontexa_bench_import_generar"
-for programa in "$cli" "$generar_saga" "$generar_import"; do
-  [ -x "$programa" ] || { echo "falta $programa (cmake --build $build --target $(basename "$programa"))" >&2; exit 1; }
-done
-
-trabajo="$(mktemp -d)"
-trap 'rm -rf "$trabajo"' EXIT
-
-# shellcheck source=../medir_comun.sh
-source "$raiz/bench/medir_comun.sh"
+requerir_programas "$cli" "$generar_saga" "$generar_import"
+crear_trabajo
 
 fila() {  # caso real_ms comprobar_ms
   awk -v c="$1" -v r="$2" -v s="$3" 'BEGIN { printf "%-22s %9d %12d %6.2f\n", c, r, s, (r > 0 ? s/r : 0) }'

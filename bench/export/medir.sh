@@ -15,24 +15,13 @@ shift || true
 escalas=("$@")
 [ ${#escalas[@]} -eq 0 ] && escalas=(10 100)
 
-generar="$build/bench/export/generar-saga"
-cli="$build/cli/pontexa-cli"
-for programa in "$generar" "$cli"; do
-  [ -x "$programa" ] || { echo "falta $programa (cmake --build $build --target $(basename "$programa"))" >&2; exit 1; }
-done
-command -v xmllint >/dev/null || { echo "falta xmllint" >&2; exit 1; }
-
-trabajo="$(mktemp -d)"
-trap 'rm -rf "$trabajo"' EXIT
-
 # shellcheck source=../medir_comun.sh
 source "$raiz/bench/medir_comun.sh"
-
-# Peak resident memory of one run, in KB.
-rss() {
-  /usr/bin/time -f '%M' -o "$trabajo/rss" "$@" >/dev/null 2>&1
-  tail -1 "$trabajo/rss"
-}
+generar="$build/bench/export/generar-saga"
+cli="$build/cli/pontexa-cli"
+requerir_programas "$generar" "$cli"
+requerir_xmllint
+crear_trabajo
 
 printf '%-7s %11s %10s %11s %6s %8s %9s %12s\n' escala archivo_MB export_ms xmllint_ms ratio rss_MB rss/arch xmllint_rssMB
 declare -A tiempos
@@ -44,8 +33,8 @@ for escala in "${escalas[@]}"; do
   bytes=$(stat -c %s "$xml")
   t_export=$(mejor_de_tres_ms "$cli" exportar "$xml" --carpeta "$carpeta")
   t_xmllint=$(mejor_de_tres_ms xmllint --noout "$xml")
-  rss_export=$(rss "$cli" exportar "$xml" --carpeta "$carpeta")
-  rss_xmllint=$(rss xmllint --noout "$xml")
+  rss_export=$(pico_memoria_kb "$cli" exportar "$xml" --carpeta "$carpeta")
+  rss_xmllint=$(pico_memoria_kb xmllint --noout "$xml")
   tiempos[$escala]=$t_export
   awk -v e="$escala" -v b="$bytes" -v te="$t_export" -v tx="$t_xmllint" -v re="$rss_export" -v rx="$rss_xmllint" \
     'BEGIN { printf "%-7s %11.2f %10d %11d %6.2f %8.1f %9.2f %12.1f\n",

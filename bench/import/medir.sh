@@ -17,26 +17,13 @@ shift || true
 tamanos=("$@")
 [ ${#tamanos[@]} -eq 0 ] && tamanos=(100000 200000)
 
+# shellcheck source=../medir_comun.sh
+source "$raiz/bench/medir_comun.sh"
 generar="$build/bench/import/pontexa_bench_import_generar"
 importar="$build/bench/import/pontexa_bench_import"
-for programa in "$generar" "$importar"; do
-  [ -x "$programa" ] || { echo "falta $programa (cmake --build $build --target $(basename "$programa"))" >&2; exit 1; }
-done
-command -v xmllint >/dev/null || { echo "falta xmllint" >&2; exit 1; }
-
-trabajo="$(mktemp -d)"
-trap 'rm -rf "$trabajo"' EXIT
-
-# Wall seconds of the fastest of three runs of a command.
-mejor_de_tres() {
-  local mejor="" t
-  for _ in 1 2 3; do
-    /usr/bin/time -f '%e' -o "$trabajo/tiempo" "$@" >/dev/null 2>&1
-    t=$(tail -1 "$trabajo/tiempo")
-    if [ -z "$mejor" ] || awk -v a="$t" -v b="$mejor" 'BEGIN{exit !(a<b)}'; then mejor="$t"; fi
-  done
-  echo "$mejor"
-}
+requerir_programas "$generar" "$importar"
+requerir_xmllint
+crear_trabajo
 
 # Best of three first imports, each into a fresh copy of the original file:
 # "seconds peak_KB" of the fastest run.
@@ -62,15 +49,14 @@ for n in "${tamanos[@]}"; do
   cp "$xml" "$caso/original.xml"
   read -r primera_s primera_kb < <(primera_importacion "$caso/original.xml" "$xml" "$caso/qorda")
   # The file now holds its section; later imports rewrite it alike.
-  import_s=$(mejor_de_tres "$importar" "$xml" "$caso/qorda")
-  xmllint_s=$(mejor_de_tres xmllint --output /dev/null "$xml")
-  /usr/bin/time -f '%M' -o "$trabajo/memoria" "$importar" "$xml" "$caso/qorda" >/dev/null
-  rss_kb=$(tail -1 "$trabajo/memoria")
-  /usr/bin/time -f '%M' -o "$trabajo/memoria" xmllint --output /dev/null "$xml"
-  xmllint_kb=$(tail -1 "$trabajo/memoria")
+  import_ms=$(mejor_de_tres_ms "$importar" "$xml" "$caso/qorda")
+  xmllint_ms=$(mejor_de_tres_ms xmllint --output /dev/null "$xml")
+  rss_kb=$(pico_memoria_kb "$importar" "$xml" "$caso/qorda")
+  xmllint_kb=$(pico_memoria_kb xmllint --output /dev/null "$xml")
   bytes=$(stat -c %s "$xml")
-  awk -v n="$n" -v b="$bytes" -v p="$primera_s" -v pr="$primera_kb" -v i="$import_s" -v x="$xmllint_s" \
+  awk -v n="$n" -v b="$bytes" -v p="$primera_s" -v pr="$primera_kb" -v im="$import_ms" -v xm="$xmllint_ms" \
       -v r="$rss_kb" -v xr="$xmllint_kb" 'BEGIN {
+    i = im / 1000; x = xm / 1000
     printf "%-9s %10.1f | %8.2f %6.2f %8.1f %8.2f | %8.2f %6.2f %8.1f %8.2f | %9.2f %8.1f MB\n", n, b/1048576,
       p, (x > 0 ? p/x : 0), pr/1024, pr*1024/b, i, (x > 0 ? i/x : 0), r/1024, r*1024/b, x, xr/1024 }'
   rm -rf "$caso"

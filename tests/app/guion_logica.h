@@ -2,7 +2,7 @@
 
 // Scripted stand-ins for what the form's logic takes from outside: its view
 // and the two directions. No toolkit, so the logic's tests run on every
-// platform.
+// operating system.
 
 #include <cstdint>
 #include <deque>

@@ -17,7 +17,7 @@
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
-using pontexa::testing::ReadBytes;
+using pontexa::test_support::ReadBytes;
 
 namespace {
 
@@ -124,7 +124,7 @@ TEST_F(ChmConstruido, DirectorioConCadaPaginaYLosArchivosDelVisor) {
   for (const std::string& pagina : Paginas()) {
     ASSERT_TRUE(chm_.directorio.count("/" + pagina)) << pagina;
     EXPECT_EQ(chm_.directorio.at("/" + pagina).longitud,
-              fs::file_size(pontexa::testing::SourceDir() / "ayuda" / pagina))
+              fs::file_size(pontexa::test_support::SourceDir() / "ayuda" / pagina))
         << pagina;
   }
   // What the viewer needs to show contents, index and topics.
@@ -133,7 +133,7 @@ TEST_F(ChmConstruido, DirectorioConCadaPaginaYLosArchivosDelVisor) {
     EXPECT_TRUE(chm_.directorio.count(interno)) << interno;
   }
   // No page that the contents file names is missing.
-  const std::string contenido = ReadBytes(pontexa::testing::SourceDir() / "ayuda" / "contenido.hhc");
+  const std::string contenido = ReadBytes(pontexa::test_support::SourceDir() / "ayuda" / "contenido.hhc");
   for (std::size_t en = contenido.find("\"Local\" value=\""); en != std::string::npos;
        en = contenido.find("\"Local\" value=\"", en + 1)) {
     const std::size_t inicio = en + 15;
@@ -154,7 +154,7 @@ TEST_F(ChmConstruido, ElContextoUnoLlevaALaPaginaPrincipal) {
 
   if (std::system("command -v extract_chmLib >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "extract_chmLib (libchm-bin) is not installed";
-  pontexa::testing::TempFolder carpeta;
+  pontexa::test_support::TempFolder carpeta;
   const std::string orden = "extract_chmLib " + pontexa::platform::Quoted(ArchivoChm()) + " " +
                             pontexa::platform::Quoted(carpeta / "x") + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(orden.c_str()), 0);
@@ -163,16 +163,16 @@ TEST_F(ChmConstruido, ElContextoUnoLlevaALaPaginaPrincipal) {
   EXPECT_EQ(std::string(cadenas.c_str() + nombre), "index.htm");
   // And the reader finds the pages byte for byte as written.
   for (const std::string& pagina : Paginas()) {
-    EXPECT_EQ(ReadBytes(carpeta / "x" / pagina), ReadBytes(pontexa::testing::SourceDir() / "ayuda" / pagina))
+    EXPECT_EQ(ReadBytes(carpeta / "x" / pagina), ReadBytes(pontexa::test_support::SourceDir() / "ayuda" / pagina))
         << pagina;
   }
 }
 
 TEST(Chm, UnArchivoQueNoEsChmSeRechaza) {
-  pontexa::testing::TempFolder carpeta;
-  pontexa::testing::WriteBytes(carpeta / "falso.chm", "ITSF\x03");
+  pontexa::test_support::TempFolder carpeta;
+  pontexa::test_support::WriteBytes(carpeta / "falso.chm", "ITSF\x03");
   EXPECT_THROW(Leer(carpeta / "falso.chm"), std::exception);
-  pontexa::testing::WriteBytes(carpeta / "html.chm", "<html></html>");
+  pontexa::test_support::WriteBytes(carpeta / "html.chm", "<html></html>");
   EXPECT_THROW(Leer(carpeta / "html.chm"), std::exception);
 }
 

@@ -19,11 +19,11 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using pontexa::testing::Citado;
-using pontexa::testing::Ejecutar;
-using pontexa::testing::ReadBytes;
-using pontexa::testing::Salida;
-using pontexa::testing::WriteBytes;
+using pontexa::test_support::Citado;
+using pontexa::test_support::Ejecutar;
+using pontexa::test_support::ReadBytes;
+using pontexa::test_support::Salida;
+using pontexa::test_support::WriteBytes;
 
 // Every file of a folder (or one file): its bytes and its modification time.
 using Estado = std::map<std::string, std::pair<std::string, fs::file_time_type>>;
@@ -92,9 +92,9 @@ class ComprobarCliTest : public ::testing::Test {
   std::string Exportar(const fs::path& saga) const {
     return "exportar " + Citado(saga) + " --carpeta " + Citado(carpeta);
   }
-  pontexa::testing::TempFolder tmp;
+  pontexa::test_support::TempFolder tmp;
   fs::path carpeta = tmp / "qorda";
-  fs::path instituto = pontexa::testing::SourceDir() / "ejemplos/saga/instituto.xml";
+  fs::path instituto = pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml";
 };
 
 TEST_F(ComprobarCliTest, CadaAvisoDeLaExportacionEnTextoYEnJson) {
@@ -147,7 +147,7 @@ TEST_F(ComprobarCliTest, NoCambiaNadaEnLaCarpetaNiEnElArchivo) {
   const fs::path saga = tmp / "instituto.xml";
   fs::copy_file(instituto, saga);
   for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
-    fs::copy_file(pontexa::testing::SourceDir() / "ejemplos/qorda" / tabla, carpeta / tabla,
+    fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/qorda" / tabla, carpeta / tabla,
                   fs::copy_options::overwrite_existing);
   }
   const Estado antes = EstadoDe(carpeta), archivoAntes = EstadoDe(saga);
@@ -163,7 +163,7 @@ TEST_F(ComprobarCliTest, NoCambiaNadaEnLaCarpetaNiEnElArchivo) {
 }
 
 // What comprobar says each table would hold is what exportar then writes.
-void TablasComoLasEscribe(const ComprobarCliTest& t, const pontexa::testing::TempFolder& tmp, const fs::path& carpeta,
+void TablasComoLasEscribe(const ComprobarCliTest& t, const pontexa::test_support::TempFolder& tmp, const fs::path& carpeta,
                           const fs::path& saga) {
   const Salida dicho = Ejecutar(tmp, "comprobar exportar " + Citado(saga) + " --carpeta " + Citado(carpeta) +
                                          " --formato json");
@@ -238,7 +238,7 @@ TEST_F(ComprobarCliTest, UnaTablaOUnArchivoQueNoSePuedenSustituirSonErrores) {
   const fs::path saga = tmp / "instituto.xml";
   fs::copy_file(instituto, saga);
   for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
-    fs::copy_file(pontexa::testing::SourceDir() / "ejemplos/qorda" / tabla, carpeta / tabla,
+    fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/qorda" / tabla, carpeta / tabla,
                   fs::copy_options::overwrite_existing);
   }
   const fs::perms soloLectura = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -284,7 +284,7 @@ TEST_F(ComprobarCliTest, AvisosTrasLaExportacionRealSinCambiarLasTablas) {
 
 // ---- import ---------------------------------------------------------------
 
-using pontexa::testing::CarpetaMirvane;
+using pontexa::test_support::CarpetaMirvane;
 
 TEST(ComprobarImportarCli, CadaAvisoDeLaImportacionYLosCambiosDeLaSeccion) {
   CarpetaMirvane mirvane;
@@ -306,7 +306,7 @@ TEST(ComprobarImportarCli, CadaAvisoDeLaImportacionYLosCambiosDeLaSeccion) {
       "<member id=\"p1\"/></members><locations><location id=\"r1\"/></locations></input>"
       "</inputs></time-table></time-tables></document>");
   const Estado antes = EstadoDe(saga), carpetaAntes = EstadoDe(mirvane.Carpeta());
-  pontexa::testing::TempFolder tmp;
+  pontexa::test_support::TempFolder tmp;
   const std::string orden = "comprobar importar " + Citado(saga) + " --carpeta " + Citado(mirvane.Carpeta());
   const Salida json = Ejecutar(tmp, orden + " --formato json");
   EXPECT_EQ(json.codigo, 0) << json.out << json.err;
@@ -343,7 +343,7 @@ TEST(ComprobarImportarCli, SinDiasYConSesionesSeRechazaYElArchivoNoCambia) {
                  {"", "", "YY", "2", "2", "1", ""}});
   const fs::path saga = mirvane.Saga("<document><a/></document>");
   const Estado antes = EstadoDe(saga);
-  pontexa::testing::TempFolder tmp;
+  pontexa::test_support::TempFolder tmp;
   const std::string carpeta = " --carpeta " + Citado(mirvane.Carpeta());
   const Salida json = Ejecutar(tmp, "comprobar importar " + Citado(saga) + carpeta + " --formato json");
   EXPECT_EQ(json.codigo, 1);

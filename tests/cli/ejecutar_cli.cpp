@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 Salida Ejecutar(const TempFolder& tmp, const std::string& argumentos) {
   const fs::path out = tmp / "stdout.txt";
@@ -58,4 +58,4 @@ std::string UltimaLinea(std::string texto) {
   return salto == std::string::npos ? texto : texto.substr(salto + 1);
 }
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

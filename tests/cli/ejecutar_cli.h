@@ -7,7 +7,7 @@
 
 #include "support/temp_folder.h"
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 struct Salida {
   int codigo = -1;
@@ -27,4 +27,4 @@ std::filesystem::path Programa();
 // The last line of a program's output, without its line break.
 std::string UltimaLinea(std::string texto);
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -16,17 +16,17 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using pontexa::testing::Citado;
-using pontexa::testing::Ejecutar;
-using pontexa::testing::Salida;
-using pontexa::testing::UltimaLinea;
+using pontexa::test_support::Citado;
+using pontexa::test_support::Ejecutar;
+using pontexa::test_support::Salida;
+using pontexa::test_support::UltimaLinea;
 
 class ExportarCliTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directory(carpeta); }
-  pontexa::testing::TempFolder tmp;
+  pontexa::test_support::TempFolder tmp;
   fs::path carpeta = tmp / "qorda";
-  fs::path instituto = pontexa::testing::SourceDir() / "ejemplos/saga/instituto.xml";
+  fs::path instituto = pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml";
 };
 
 TEST_F(ExportarCliTest, EscribeLasSeisTablasYTerminaConProcesoFinalizado) {
@@ -51,21 +51,21 @@ TEST_F(ExportarCliTest, SinArchivoDiceNoExisteArchivo) {
 
 TEST_F(ExportarCliTest, UnXmlMalFormadoNoTocaLasTablas) {
   ASSERT_EQ(Ejecutar(tmp, "exportar " + Citado(instituto) + " --carpeta " + Citado(carpeta)).codigo, 0);
-  const std::string antes = pontexa::testing::ReadBytes(carpeta / "ASIGNOMT.DBF");
+  const std::string antes = pontexa::test_support::ReadBytes(carpeta / "ASIGNOMT.DBF");
   const fs::path roto = tmp / "roto.xml";
-  pontexa::testing::WriteBytes(roto, "<?xml version=\"1.0\"?>\n<document>\n  <subjects>\n</document>\n");
+  pontexa::test_support::WriteBytes(roto, "<?xml version=\"1.0\"?>\n<document>\n  <subjects>\n</document>\n");
 
   const Salida salida = Ejecutar(tmp, "exportar " + Citado(roto) + " --carpeta " + Citado(carpeta));
   EXPECT_EQ(salida.codigo, 1);
   EXPECT_THAT(salida.err, HasSubstr("roto.xml"));
   EXPECT_THAT(salida.err, HasSubstr("4"));  // the line of the mismatched end tag
   EXPECT_THAT(salida.out, Not(HasSubstr("Proceso finalizado")));
-  EXPECT_EQ(pontexa::testing::ReadBytes(carpeta / "ASIGNOMT.DBF"), antes);
+  EXPECT_EQ(pontexa::test_support::ReadBytes(carpeta / "ASIGNOMT.DBF"), antes);
 }
 
 TEST_F(ExportarCliTest, UnElementoSinIdNoTocaLasTablas) {
   const fs::path sinId = tmp / "sin-id.xml";
-  pontexa::testing::WriteBytes(sinId, "<document><teachers><teacher>Ana</teacher></teachers></document>");
+  pontexa::test_support::WriteBytes(sinId, "<document><teachers><teacher>Ana</teacher></teachers></document>");
   const Salida salida = Ejecutar(tmp, "exportar " + Citado(sinId) + " --carpeta " + Citado(carpeta));
   EXPECT_EQ(salida.codigo, 1);
   EXPECT_THAT(salida.err, HasSubstr("teacher número 1"));

@@ -12,7 +12,7 @@
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 const std::filesystem::path kPagina = SourceDir() / "cli" / "pontexa-cli.1";
@@ -45,4 +45,4 @@ TEST(PaginaDeManual, NombraCadaOpcionDeLaAyudaDelPrograma) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

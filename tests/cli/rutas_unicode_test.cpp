@@ -16,36 +16,36 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-using pontexa::testing::Citado;
-using pontexa::testing::Ejecutar;
-using pontexa::testing::Salida;
+using pontexa::test_support::Citado;
+using pontexa::test_support::Ejecutar;
+using pontexa::test_support::Salida;
 
 TEST(RutasUnicodeCliTest, ExportaEImportaConNombresConAcentos) {
-  pontexa::testing::TempFolder tmp;
+  pontexa::test_support::TempFolder tmp;
   const fs::path documentos = (tmp / "Users/José Ñúñez/Documentos/horarios 2026").make_preferred();
   const fs::path carpeta = (tmp / "Mirvane Año/QORDA").make_preferred();
   fs::create_directories(documentos);
   fs::create_directories(carpeta);
   const fs::path saga = documentos / pontexa::platform::PathFromUtf8("centro público.xml");
-  fs::copy_file(pontexa::testing::SourceDir() / "ejemplos/saga/instituto.xml", saga);
+  fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml", saga);
 
   const Salida exportado = Ejecutar(tmp, "exportar " + Citado(saga) + " --carpeta " + Citado(carpeta));
   ASSERT_EQ(exportado.codigo, 0) << exportado.err;
   EXPECT_TRUE(fs::is_regular_file(carpeta / "ASIGNOMT.DBF"));
 
   for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
-    fs::copy_file(pontexa::testing::SourceDir() / "ejemplos/qorda" / tabla, carpeta / tabla,
+    fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/qorda" / tabla, carpeta / tabla,
                   fs::copy_options::overwrite_existing);
   }
   const Salida importado = Ejecutar(tmp, "importar " + Citado(saga) + " --carpeta " + Citado(carpeta));
   ASSERT_EQ(importado.codigo, 0) << importado.err;
-  EXPECT_THAT(pontexa::testing::ReadBytes(saga), HasSubstr("<time-tables"));
+  EXPECT_THAT(pontexa::test_support::ReadBytes(saga), HasSubstr("<time-tables"));
 }
 
 TEST(RutasUnicodeCliTest, LosMensajesNombranLaCarpetaTalCual) {
-  pontexa::testing::TempFolder tmp;
+  pontexa::test_support::TempFolder tmp;
   const fs::path saga = tmp / "centro público.xml";
-  fs::copy_file(pontexa::testing::SourceDir() / "ejemplos/saga/instituto.xml", saga);
+  fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml", saga);
   const fs::path falta = (tmp / "José Ñúñez/QORDA").make_preferred();
   const Salida r = Ejecutar(tmp, "exportar " + Citado(saga) + " --carpeta " + Citado(falta));
   EXPECT_EQ(r.codigo, 1);

@@ -19,12 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-using pontexa::testing::Citado;
-using pontexa::testing::Ejecutar;
-using pontexa::testing::Salida;
+using pontexa::test_support::Citado;
+using pontexa::test_support::Ejecutar;
+using pontexa::test_support::Salida;
 
 TEST(SalidaCli, VersionFromTheProject) {
-  pontexa::testing::TempFolder tmp;
+  pontexa::test_support::TempFolder tmp;
   const Salida salida = Ejecutar(tmp, "--version");
   EXPECT_EQ(salida.codigo, 0);
   EXPECT_EQ(salida.out, "pontexa-cli " PONTEXA_VERSION "\n");
@@ -32,7 +32,7 @@ TEST(SalidaCli, VersionFromTheProject) {
 }
 
 TEST(SalidaCli, HelpAndUsageWriteSpanishWithItsAccents) {
-  pontexa::testing::TempFolder tmp;
+  pontexa::test_support::TempFolder tmp;
   const Salida ayuda = Ejecutar(tmp, "--help");
   EXPECT_EQ(ayuda.codigo, 0);
   for (const char* palabra : {"(vacía)", "sección", "--version", "versión"}) {
@@ -44,21 +44,21 @@ TEST(SalidaCli, HelpAndUsageWriteSpanishWithItsAccents) {
 #if !defined(_WIN32)
 // Runs `argumentos` with standard output on /dev/full, a device every write
 // to which fails; returns the exit code and what went to stderr.
-Salida SinSitioParaLaSalida(const pontexa::testing::TempFolder& tmp, const std::string& argumentos) {
+Salida SinSitioParaLaSalida(const pontexa::test_support::TempFolder& tmp, const std::string& argumentos) {
   const fs::path err = tmp / "stderr.txt";
   const std::string orden = "\"" + std::string(PONTEXA_CLI) + "\" " + argumentos + " >/dev/full 2>" + Citado(err);
   const int estado = std::system(orden.c_str());
   Salida salida;
   salida.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-  salida.err = pontexa::testing::ReadBytes(err);
+  salida.err = pontexa::test_support::ReadBytes(err);
   return salida;
 }
 
 TEST(SalidaCli, AnOutputThatCannotBeWrittenIsAFailure) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no hay /dev/full";
-  pontexa::testing::TempFolder tmp;
+  pontexa::test_support::TempFolder tmp;
   fs::create_directory(tmp / "qorda");
-  const fs::path instituto = pontexa::testing::SourceDir() / "ejemplos/saga/instituto.xml";
+  const fs::path instituto = pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml";
   for (const std::string& argumentos :
        {std::string("--help"), std::string("--version"),
         "exportar " + Citado(instituto) + " --carpeta " + Citado(tmp / "qorda")}) {

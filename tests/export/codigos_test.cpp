@@ -1,4 +1,4 @@
-#include "export/codigos.h"
+#include "export/detail/codigos.h"
 
 #include <gtest/gtest.h>
 

@@ -29,14 +29,14 @@ bool HayDbfread() {
 }
 
 // Per table: the field line ("COD:C:10 ...") and one line per record, values joined by '|'.
-std::map<std::string, std::vector<std::string>> LeerConDbfread(const fs::path& carpeta, const testing::TempFolder& tmp) {
+std::map<std::string, std::vector<std::string>> LeerConDbfread(const fs::path& carpeta, const test_support::TempFolder& tmp) {
   const fs::path salida = tmp / "dbfread.txt";
   const std::string orden = std::string(kPython) + " \"" +
-                            (testing::SourceDir() / "tests/export/leer_tablas.py").string() + "\" \"" +
+                            (test_support::SourceDir() / "tests/export/leer_tablas.py").string() + "\" \"" +
                             carpeta.string() + "\" > \"" + salida.string() + "\"";
   EXPECT_EQ(std::system(orden.c_str()), 0) << orden;
   std::map<std::string, std::vector<std::string>> tablas;
-  std::istringstream lineas(testing::ReadBytes(salida));
+  std::istringstream lineas(test_support::ReadBytes(salida));
   std::string linea, actual;
   while (std::getline(lineas, linea)) {
     if (linea.rfind("#", 0) == 0) {
@@ -63,8 +63,8 @@ std::vector<std::string> Columna(const std::vector<std::string>& filas, std::siz
 
 TEST(DbfreadTest, LasTablasDelInstitutoDeEjemplo) {
   if (!HayDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
-  testing::TempFolder carpeta;
-  const saga::Document documento = saga::Document::Load(testing::SourceDir() / "ejemplos/saga/instituto.xml");
+  test_support::TempFolder carpeta;
+  const saga::Document documento = saga::Document::Load(test_support::SourceDir() / "ejemplos/saga/instituto.xml");
   Exportar(documento, carpeta.Path(), text::RegionalSettings{','});
   const auto tablas = LeerConDbfread(carpeta.Path(), carpeta);
   ASSERT_EQ(tablas.size(), 6u);

@@ -24,7 +24,7 @@ using Lista = std::vector<std::string>;
 
 class ExportarTest : public ::testing::Test {
  protected:
-  testing::TempFolder carpeta;
+  test_support::TempFolder carpeta;
 };
 
 TEST_F(ExportarTest, AsignaturasConSusCodigosYHoras) {
@@ -213,7 +213,7 @@ TEST_F(ExportarTest, LasHorasConPuntoValenIgualConCualquierSeparador) {
     <groups><group id="G1" regim="M" name="ESO 1A">x<assigned-subjects>
       <assigned-subject id="S1"/><assigned-subject id="S2"/></assigned-subjects></group></groups>)");
   for (const char separador : {'.', ','}) {
-    testing::TempFolder otra;
+    test_support::TempFolder otra;
     ExportarTexto(xml, otra.Path(), text::RegionalSettings{separador});
     EXPECT_THAT(Columna(otra.Path(), "ASIGT", "SESIONES"), ElementsAre("111", "11")) << separador;
     tables::Table asigt(otra.Path(), "ASIGT", text::RegionalSettings{','});
@@ -224,7 +224,7 @@ TEST_F(ExportarTest, LasHorasConPuntoValenIgualConCualquierSeparador) {
 }
 
 TEST_F(ExportarTest, DiasHorasQuedaVaciaConSusOchoCampos) {
-  testing::WriteBytes(carpeta / "DIASHORAST.MDX", "indice viejo");
+  test_support::WriteBytes(carpeta / "DIASHORAST.MDX", "indice viejo");
   ExportarTexto(Saga(kCentro), carpeta.Path());
   EXPECT_TRUE(LeerTabla(carpeta.Path(), "DIASHORAST").empty());
   EXPECT_THAT(prueba::Campos(carpeta.Path(), "DIASHORAST"),

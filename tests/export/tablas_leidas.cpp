@@ -31,7 +31,7 @@ std::vector<std::string> Columna(const fs::path& carpeta, std::string_view tabla
 
 std::vector<std::string> Campos(const fs::path& carpeta, std::string_view tabla) {
   // Field descriptors of 32 bytes follow the 32-byte header up to the 0x0D mark.
-  const std::string bytes = testing::ReadBytes(carpeta / (std::string(tabla) + ".DBF"));
+  const std::string bytes = test_support::ReadBytes(carpeta / (std::string(tabla) + ".DBF"));
   std::vector<std::string> campos;
   for (std::size_t at = 32; at + 32 <= bytes.size() && bytes[at] != '\x0D'; at += 32) {
     const std::string nombre = bytes.substr(at, 11);  // NUL-padded
@@ -50,7 +50,7 @@ std::map<std::string, std::string> Contenido(const fs::path& carpeta) {
   std::map<std::string, std::string> archivos;
   for (const fs::directory_entry& entrada : fs::directory_iterator(carpeta)) {
     archivos[entrada.path().filename().string()] =
-        entrada.is_regular_file() ? testing::ReadBytes(entrada.path()) : std::string("<carpeta>");
+        entrada.is_regular_file() ? test_support::ReadBytes(entrada.path()) : std::string("<carpeta>");
   }
   return archivos;
 }

@@ -54,8 +54,8 @@ class TodoONadaTest : public ::testing::Test {
   void SetUp() override {
     ExportarTexto(Saga(kAnterior), carpeta.Path());
     // Mirvane's own files and a leftover index must survive a failed export too.
-    testing::WriteBytes(carpeta / "PROFT.MDX", "indice de Mirvane");
-    testing::WriteBytes(carpeta / "SOLUC.DBF", "solucion");
+    test_support::WriteBytes(carpeta / "PROFT.MDX", "indice de Mirvane");
+    test_support::WriteBytes(carpeta / "SOLUC.DBF", "solucion");
     antes = Contenido(carpeta.Path());
   }
 
@@ -74,7 +74,7 @@ class TodoONadaTest : public ::testing::Test {
     EXPECT_THAT(Columna(carpeta.Path(), "ASIGNOMT", "COD"), ElementsAre("Antigu"));
   }
 
-  testing::TempFolder carpeta;
+  test_support::TempFolder carpeta;
   std::map<std::string, std::string> antes;
 };
 
@@ -86,7 +86,7 @@ TEST_F(TodoONadaTest, LaExportacionCompletaReemplazaLasSeisTablas) {
   EXPECT_THAT(Columna(carpeta.Path(), "ASIGT", "CGRUP"), ElementsAre("ESO1A", "ESO1A"));
   EXPECT_THAT(Columna(carpeta.Path(), "ASIGT", "SESIONES"), ElementsAre("11", "1111"));
   EXPECT_FALSE(std::filesystem::exists(carpeta / "PROFT.MDX"));
-  EXPECT_EQ(testing::ReadBytes(carpeta / "SOLUC.DBF"), "solucion");
+  EXPECT_EQ(test_support::ReadBytes(carpeta / "SOLUC.DBF"), "solucion");
   // Nothing of the work is left beside the tables.
   std::set<std::string> nombres;
   for (const auto& [nombre, bytes] : Contenido(carpeta.Path())) nombres.insert(nombre);

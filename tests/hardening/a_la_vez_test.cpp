@@ -21,7 +21,7 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 constexpr int kRondas = 12;
@@ -226,4 +226,4 @@ TEST_F(ALaVez, UnaTransferenciaMatadaLiberaLaCarpeta) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

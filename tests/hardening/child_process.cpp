@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
@@ -158,4 +158,4 @@ FileHolder::~FileHolder() {
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 struct ChildLimits {
   // RLIMIT_FSIZE: a write past this size fails with EFBIG (SIGXFSZ is ignored).
@@ -65,4 +65,4 @@ class FileHolder {
 
 bool RunningAsRoot();
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 const char* const kNombres[] = {"Lucía", "Andrés", "Íñigo", "Marta", "José", "Nuria", "Óscar", "Begoña"};
@@ -148,4 +148,4 @@ std::set<std::string> Sobrantes(const fs::path& carpeta, const std::set<std::str
   return sobran;
 }
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 // An invented school: `grupos` groups with ten assignments each, and subjects,
 // teachers and rooms in proportion. UTF-8, with accented names. Different
@@ -44,4 +44,4 @@ inline const std::set<std::string>& NombresSeisTablas() {
   return nombres;
 }
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -25,7 +25,7 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 std::vector<std::string> Cli(const std::string& orden, const fs::path& saga, const fs::path& carpeta) {
@@ -235,4 +235,4 @@ TEST_F(Especiales, SenalAMitadDeLaExportacionNoDejaArchivosDePreparacion) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

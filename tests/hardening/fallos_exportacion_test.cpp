@@ -24,7 +24,7 @@
 
 namespace fs = std::filesystem;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 using platform::faults::Operation;
@@ -205,4 +205,4 @@ TEST_F(FallosExportacion, DiscoLlenoDeVerdadConLimiteDeTamano) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

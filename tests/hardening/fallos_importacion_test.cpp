@@ -19,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 using platform::faults::Operation;
@@ -304,4 +304,4 @@ TEST_F(FallosImportacion, TextosNoNumericosEnDiaHoraYSesiones) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

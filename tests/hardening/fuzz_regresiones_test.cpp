@@ -13,9 +13,9 @@
 namespace pontexa {
 namespace {
 
-using testing::DbfFixture;
-using testing::DbfFlavour;
-using testing::TempFolder;
+using test_support::DbfFixture;
+using test_support::DbfFlavour;
+using test_support::TempFolder;
 
 // A Visual FoxPro double may hold any bit pattern; converting NaN or a
 // value beyond 32 bits to an integer was undefined behaviour.
@@ -36,7 +36,7 @@ TEST(FuzzRegresiones, DobleNoRepresentableComoEnteroDaErrorClaro) {
     DbfFixture soluc;
     soluc.flavour = DbfFlavour::VisualFoxPro;
     soluc.fields = {{"HORA", 'B', 8, 2}};
-    soluc.rows = {{testing::DoubleLE(caso.valor)}};
+    soluc.rows = {{test_support::DoubleLE(caso.valor)}};
     soluc.WriteTo(carpeta / "SOLUC.DBF");
 
     tables::Table tabla(carpeta.Path(), "SOLUC", text::RegionalSettings{','});

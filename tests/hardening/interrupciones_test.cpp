@@ -21,7 +21,7 @@
 namespace fs = std::filesystem;
 using Reloj = std::chrono::steady_clock;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 constexpr int kIntentos = 30;
@@ -152,4 +152,4 @@ TEST(Interrupciones, ImportacionMatadaEnCualquierMomento) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

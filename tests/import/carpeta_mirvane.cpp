@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 using pontexa::tables::FieldDef;
 using pontexa::tables::FieldType;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 namespace {
 
@@ -191,4 +191,4 @@ std::string Compacto(std::string_view xml, std::string_view rutaElemento) {
   return salida;
 }
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

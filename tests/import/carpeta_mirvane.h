@@ -14,7 +14,7 @@
 #include "tables/table_layout.h"
 #include "text/numbers.h"
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 struct Codigo {  // a row of GRUPOST, PROFT or AULAT
   std::string abrev, idSaga;
@@ -75,4 +75,4 @@ class CarpetaMirvane {
 // document order; elements only.
 std::string Compacto(std::string_view xml, std::string_view rutaElemento);
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -4,7 +4,7 @@
 
 #include "carpeta_mirvane.h"
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 TEST(ImportDias, EmptyTableGivesAnEmptyDaysElement) {
@@ -67,4 +67,4 @@ TEST(ImportDias, DayWithoutValidIntervalsIsStillWritten) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -10,7 +10,7 @@
 #include "platform/error.h"
 #include "saga/document.h"
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 using ::testing::ElementsAre;
@@ -164,4 +164,4 @@ TEST_F(ImportEntradas, UnplacedRowWithUnknownSubjectIsNoError) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -6,7 +6,7 @@
 #include "carpeta_mirvane.h"
 #include "text/cp1252.h"
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 Leccion Usa(std::string grupo, std::string prof, std::string asig, std::string dia = "1") {
@@ -71,4 +71,4 @@ TEST(ImportGrupos, SectionsComeInTheirOrderUnderTheTimeTable) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

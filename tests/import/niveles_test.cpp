@@ -8,7 +8,7 @@
 #include "carpeta_mirvane.h"
 #include "tables/dbf_fixture.h"
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 const std::vector<Leccion> kLecciones = {
@@ -101,4 +101,4 @@ TEST(ImportNiveles, DBase3DBase7AndVisualFoxProGiveTheSameSection) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

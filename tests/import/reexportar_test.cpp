@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 void Exportar(const fs::path& archivo, const fs::path& carpeta) {
@@ -45,4 +45,4 @@ TEST(ImportReexportar, ImportedFileExportsTheSameTablesAsTheOriginal) {
 }
 
 }  // namespace
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

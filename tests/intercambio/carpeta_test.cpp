@@ -10,8 +10,8 @@ namespace pontexa::intercambio {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedEnv;
-using testing::TempFolder;
+using test_support::ScopedEnv;
+using test_support::TempFolder;
 
 #ifndef _WIN32
 TEST(ExchangeFolder, IsQordaInAnyCase) {

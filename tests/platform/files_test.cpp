@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 namespace pontexa::platform {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempFolder;
+using test_support::WriteBytes;
 
 std::size_t EntriesIn(const fs::path& folder) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -116,7 +116,7 @@ TEST(AtomicFile, AReadOnlyFolderFailsBeforeTouchingTheTarget) {
   WriteBytes(target, "original");
   fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const testing::ResultadoComun result = testing::ComoUsuarioComun([&] {
+  const test_support::ResultadoComun result = test_support::ComoUsuarioComun([&] {
     AtomicFile file(target);
     file.Write("replacement");
     file.Commit();

@@ -16,8 +16,8 @@ namespace pontexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test_support::TempFolder;
+using test_support::WriteBytes;
 
 // Runs `body` in a child process and returns how it ended (128 + signal).
 template <typename Body>

@@ -10,15 +10,15 @@
 namespace pontexa::platform {
 namespace {
 
-using testing::TempFolder;
+using test_support::TempFolder;
 
 TEST(NamesIgnoringCase, ExactSpellingWins) {
 #ifdef _WIN32
   GTEST_SKIP() << "two spellings of one name cannot live side by side on Windows";
 #endif
   TempFolder folder;
-  testing::WriteBytes(folder / "soluc.dbf", "x");
-  testing::WriteBytes(folder / "SOLUC.DBF", "x");
+  test_support::WriteBytes(folder / "soluc.dbf", "x");
+  test_support::WriteBytes(folder / "SOLUC.DBF", "x");
   EXPECT_EQ(FindIgnoringCase(folder.Path(), "SOLUC.DBF"), folder / "SOLUC.DBF");
   EXPECT_EQ(FindIgnoringCase(folder.Path(), "soluc.dbf"), folder / "soluc.dbf");
   // Neither spelling exact: the same one every time.
@@ -29,15 +29,15 @@ TEST(NamesIgnoringCase, ExactSpellingWins) {
 
 TEST(NamesIgnoringCase, AccentedNamesMatchIgnoringCase) {
   TempFolder folder;
-  testing::WriteBytes(folder / "ÁREAS.DBF", "x");
+  test_support::WriteBytes(folder / "ÁREAS.DBF", "x");
   EXPECT_EQ(FindIgnoringCase(folder.Path(), "áreas.dbf"), folder / "ÁREAS.DBF");
 }
 
 TEST(NamesIgnoringCase, OnlyTheNameItselfInAnyCase) {
   TempFolder folder;
-  testing::WriteBytes(folder / "Proft.DBF", "x");
-  testing::WriteBytes(folder / "PROFT.DBF.bak", "x");
-  testing::WriteBytes(folder / "PROFT.MDX", "x");
+  test_support::WriteBytes(folder / "Proft.DBF", "x");
+  test_support::WriteBytes(folder / "PROFT.DBF.bak", "x");
+  test_support::WriteBytes(folder / "PROFT.MDX", "x");
   EXPECT_EQ(AllSpellings(folder.Path(), "PROFT.DBF"), std::vector<std::filesystem::path>{folder / "Proft.DBF"});
   EXPECT_FALSE(FindIgnoringCase(folder.Path(), "PROFT"));
   EXPECT_FALSE(FindIgnoringCase(folder.Path(), ""));

@@ -14,8 +14,8 @@ namespace pontexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedEnv;
-using testing::TempFolder;
+using test_support::ScopedEnv;
+using test_support::TempFolder;
 
 // Off Windows, C: stands for a folder the environment names.
 #ifndef _WIN32

@@ -60,7 +60,7 @@ TEST(LoadErrors, ADeclarationThatDoesNotStartTheFileIsAnError) {
 }
 
 TEST(LoadErrors, AnUnreadableFileIsNamed) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   try {
     Document::Load(folder / "no-existe.xml");
     FAIL();
@@ -70,14 +70,14 @@ TEST(LoadErrors, AnUnreadableFileIsNamed) {
 }
 
 TEST(LoadErrors, ExternalEntitiesAndTheDtdAreNeverRead) {
-  testing::TempFolder folder;
-  testing::WriteBytes(folder / "secreto.txt", "SECRETO");
+  test_support::TempFolder folder;
+  test_support::WriteBytes(folder / "secreto.txt", "SECRETO");
   const std::string secret = (folder / "secreto.txt").string();
   const std::string file =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE document SYSTEM \"file://" + secret +
       "\" [\n  <!ENTITY leak SYSTEM \"file://" + secret + "\">\n  <!ENTITY passwd SYSTEM \"file:///etc/passwd\">\n]>\n"
       "<document><teachers><teacher id=\"&leak;\">&passwd;</teacher></teachers></document>\n";
-  testing::WriteBytes(folder / "xxe.xml", file);
+  test_support::WriteBytes(folder / "xxe.xml", file);
   Document doc = Document::Load(folder / "xxe.xml");
   const auto teachers = doc.SelectNodes("/document/teachers/teacher");
   ASSERT_EQ(teachers.size(), 1u);

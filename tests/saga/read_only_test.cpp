@@ -137,15 +137,15 @@ TEST(ReadOnly, TheSameFilesAreRefusedWithTheSameMessages) {
     EXPECT_NE(edited, "(sin error)") << bytes;
     EXPECT_EQ(errorOf([&] { Document::Parse(bytes, "malo.xml", kReadOnly); }), edited) << bytes;
   }
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const fs::path missing = folder / "no-existe.xml";
   EXPECT_EQ(errorOf([&] { Document::Load(missing, kReadOnly); }), errorOf([&] { Document::Load(missing); }));
 }
 
 TEST(ReadOnly, SavingIsRefusedAndTheFileStaysAsItWas) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const fs::path file = folder / "escuela.xml";
-  testing::WriteBytes(file, kIndented);
+  test_support::WriteBytes(file, kIndented);
   Document doc = Document::Load(file, kReadOnly);
   EXPECT_EQ(doc.Path(), file);
   doc.DocumentElement().AppendChild(doc.CreateElement("time-tables"));
@@ -159,7 +159,7 @@ TEST(ReadOnly, SavingIsRefusedAndTheFileStaysAsItWas) {
       EXPECT_NE(std::string(error.what()).find("escuela.xml"), std::string::npos) << error.what();
     }
   }
-  EXPECT_EQ(testing::ReadBytes(file), kIndented);
+  EXPECT_EQ(test_support::ReadBytes(file), kIndented);
   EXPECT_FALSE(fs::exists(folder / "copia.xml"));
 }
 

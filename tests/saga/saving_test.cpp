@@ -33,12 +33,12 @@ Document Modified(const fs::path& file) {
 }
 
 TEST(Saving, SaveReplacesTheFileAndKeepsItsPermissions) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const fs::path file = folder / "escuela.xml";
-  testing::WriteBytes(file, kOriginal);
+  test_support::WriteBytes(file, kOriginal);
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   Modified(file).Save();
-  EXPECT_EQ(testing::ReadBytes(file),
+  EXPECT_EQ(test_support::ReadBytes(file),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<document>\r\n  <subjects><subject id=\"1\" "
             "name=\"F\xEDsica\"/></subjects><time-tables note=\"&#8364;\"/>\r\n</document>\r\n");
 #ifndef _WIN32  // Windows keeps no mode bits, only the read-only attribute
@@ -49,12 +49,12 @@ TEST(Saving, SaveReplacesTheFileAndKeepsItsPermissions) {
 }
 
 TEST(Saving, SaveToWritesElsewhereAndLeavesTheOriginal) {
-  testing::TempFolder folder;
-  testing::WriteBytes(folder / "escuela.xml", kOriginal);
+  test_support::TempFolder folder;
+  test_support::WriteBytes(folder / "escuela.xml", kOriginal);
   const Document doc = Document::Load(folder / "escuela.xml");
   doc.SaveTo(folder / "copia.xml");
-  EXPECT_EQ(testing::ReadBytes(folder / "copia.xml"), kOriginal);
-  EXPECT_EQ(testing::ReadBytes(folder / "escuela.xml"), kOriginal);
+  EXPECT_EQ(test_support::ReadBytes(folder / "copia.xml"), kOriginal);
+  EXPECT_EQ(test_support::ReadBytes(folder / "escuela.xml"), kOriginal);
 }
 
 // Each failure is one sentence naming the user's file (never the temporary
@@ -70,9 +70,9 @@ TEST(Saving, AFailureAtAnyStepLeavesTheOriginalAndNoTemporaryFile) {
       {Operation::Rename, "Permiso denegado"},
   };
   for (const auto& c : cases) {
-    testing::TempFolder folder;
+    test_support::TempFolder folder;
     const fs::path file = folder / "escuela.xml";
-    testing::WriteBytes(file, kOriginal);
+    test_support::WriteBytes(file, kOriginal);
     Document doc = Modified(file);
     {
       platform::faults::Scoped faults([&](Operation op, const std::string&) { return op == c.failing; });
@@ -83,15 +83,15 @@ TEST(Saving, AFailureAtAnyStepLeavesTheOriginalAndNoTemporaryFile) {
         EXPECT_EQ(std::string(error.what()), "No se puede guardar '" + file.string() + "': " + c.why);
       }
     }
-    EXPECT_EQ(testing::ReadBytes(file), kOriginal);
+    EXPECT_EQ(test_support::ReadBytes(file), kOriginal);
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"escuela.xml"});
   }
 }
 
 TEST(Saving, AReadOnlyFileIsRefusedInOneSentence) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const fs::path file = folder / "escuela.xml";
-  testing::WriteBytes(file, kOriginal);
+  test_support::WriteBytes(file, kOriginal);
   Document doc = Modified(file);
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
   try {
@@ -101,27 +101,27 @@ TEST(Saving, AReadOnlyFileIsRefusedInOneSentence) {
     EXPECT_EQ(std::string(error.what()), "No se puede guardar '" + file.string() + "': el archivo es de solo lectura");
   }
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(testing::ReadBytes(file), kOriginal);
+  EXPECT_EQ(test_support::ReadBytes(file), kOriginal);
 }
 
 TEST(Saving, AReadOnlyFolderIsAnErrorAndChangesNothing) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const fs::path sub = folder / "solo-lectura";
   fs::create_directory(sub);
   const fs::path file = sub / "escuela.xml";
-  testing::WriteBytes(file, kOriginal);
+  test_support::WriteBytes(file, kOriginal);
   Document doc = Modified(file);
   const fs::perms readAndEnter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
   fs::permissions(folder.Path(), readAndEnter | fs::perms::owner_write);
   fs::permissions(sub, readAndEnter);
   // Root writes into any folder: the save runs as a user the rights bind.
-  const testing::ResultadoComun result = testing::ComoUsuarioComun([&] { doc.Save(); });
+  const test_support::ResultadoComun result = test_support::ComoUsuarioComun([&] { doc.Save(); });
   fs::permissions(sub, fs::perms::owner_all);
   if (!result.omitido.empty()) GTEST_SKIP() << result.omitido;
   EXPECT_EQ(result.fallo, "No se puede guardar '" + file.string() +
                               "': no se puede crear un archivo nuevo en su carpeta (Permiso denegado)");
-  EXPECT_EQ(testing::ReadBytes(file), kOriginal);
+  EXPECT_EQ(test_support::ReadBytes(file), kOriginal);
   EXPECT_EQ(FolderEntries(sub), std::vector<std::string>{"escuela.xml"});
 }
 

@@ -107,9 +107,9 @@ TEST(SectionWriter, GoesBeforeTheClosingTagsIndentationAndHoldsReferencesTheEnco
 }
 
 TEST(SectionWriter, ASavedSectionReadsBackAsWritten) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const auto file = folder / "escuela.xml";
-  testing::WriteBytes(file, FileCases()[4].bytes);
+  test_support::WriteBytes(file, FileCases()[4].bytes);
   {
     Document doc = Document::Load(file);
     SectionWriter writer(doc);

@@ -143,10 +143,10 @@ TEST(WithoutRootChildren, GivesWhatALoadAndRemovingTheSectionsGive) {
 }
 
 TEST(WithoutRootChildren, LoadsAFileAsParseDoes) {
-  pontexa::testing::TempFolder folder;
+  pontexa::test_support::TempFolder folder;
   const std::string bytes = Cases()[3].bytes;
   const auto path = folder / "saga.xml";
-  pontexa::testing::WriteBytes(path, bytes);
+  pontexa::test_support::WriteBytes(path, bytes);
   Document loaded = Document::Load(path, kWithout);
   EXPECT_EQ(loaded.Path(), path);
   EXPECT_EQ(loaded.Serialize(), LoadedThenRemoved(bytes).Serialize());

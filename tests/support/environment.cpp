@@ -10,7 +10,7 @@
 #include "platform/wide_text.h"
 #endif
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {
 #ifdef _WIN32
@@ -31,4 +31,4 @@ ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
 
 ScopedEnv::~ScopedEnv() { SetEnv(name_, old_); }
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 // Sets (or, with nullopt, removes) an environment variable for one test and
-// restores its old value afterwards. Values are UTF-8 on every platform.
+// restores its old value afterwards. Values are UTF-8 on every operating system.
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, const std::optional<std::string>& value);
@@ -22,4 +22,4 @@ class ScopedEnv {
 // The same without restoring, for a test that changes several in turn.
 void SetEnv(const std::string& name, const std::optional<std::string>& value);
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -8,7 +8,7 @@
 
 namespace fs = std::filesystem;
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 TempFolder::TempFolder() {
   std::random_device seed;
@@ -48,4 +48,4 @@ std::string ReadBytes(const fs::path& path) {
 fs::path SourceDir() { return PONTEXA_SOURCE_DIR; }
 fs::path BinaryDir() { return PONTEXA_BINARY_DIR; }
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -6,7 +6,7 @@
 
 #include "platform/utf8_path.h"
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 // A fresh folder under the system's temporary folder, removed with its content
 // when the object dies.
@@ -32,4 +32,4 @@ std::string ReadBytes(const std::filesystem::path& path);
 std::filesystem::path SourceDir();
 std::filesystem::path BinaryDir();
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

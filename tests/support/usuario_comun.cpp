@@ -11,7 +11,7 @@
 #include <cerrno>
 #endif
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 #ifdef _WIN32
 
@@ -97,4 +97,4 @@ ResultadoComun ComoUsuarioComun(const std::function<void()>& accion) {
 
 #endif
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 struct ResultadoComun {
   std::string omitido;  // why no common user could run it (then nothing ran)
@@ -19,4 +19,4 @@ struct ResultadoComun {
 // reports by throwing.
 ResultadoComun ComoUsuarioComun(const std::function<void()>& accion);
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -5,7 +5,7 @@
 
 #include "support/temp_folder.h"
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 namespace {
 
 void PutLE(std::string& out, std::size_t at, std::uint64_t value, int bytes) {
@@ -140,4 +140,4 @@ std::string DBase7Timestamp(double millisecondsSinceJulianEpoch) {
   return DBase7Double(millisecondsSinceJulianEpoch);
 }
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

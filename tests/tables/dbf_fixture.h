@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace pontexa::testing {
+namespace pontexa::test_support {
 
 enum class DbfFlavour { DBase3, DBase4, DBase7, FoxPro2, VisualFoxPro };
 
@@ -68,4 +68,4 @@ std::string CurrencyLE(std::int64_t tenThousandths);  // Y
 std::string FoxDateTime(std::int32_t julianDay, std::int32_t milliseconds);  // T
 std::string DBase7Timestamp(double millisecondsSinceJulianEpoch);           // @
 
-}  // namespace pontexa::testing
+}  // namespace pontexa::test_support

@@ -9,8 +9,8 @@
 namespace pontexa::tables::dbf {
 namespace {
 
-using testing::DbfFixture;
-using testing::DbfFlavour;
+using test_support::DbfFixture;
+using test_support::DbfFlavour;
 
 DbfFixture TwoFields(DbfFlavour flavour) {
   DbfFixture fixture;

@@ -16,7 +16,7 @@
 namespace pontexa::tables {
 namespace {
 
-using testing::TempFolder;
+using test_support::TempFolder;
 using namespace std::chrono;
 
 constexpr year_month_day kDate{year{2024}, month{5}, day{1}};
@@ -244,7 +244,7 @@ TEST(DbfWriter, PythonDbfreadReadsWhatWeWrite) {
       "print(t.date, len(t))\n"
       "for f in t.fields: print(f.name, f.type, f.length, f.decimal_count)\n"
       "for r in t: print(repr(r['CASIG']), repr(r['CPROF']), repr(r['HORAS']), repr(r['SESIONES']))\n";
-  pontexa::testing::WriteBytes(folder / "read.py", script);
+  pontexa::test_support::WriteBytes(folder / "read.py", script);
   const std::string out =
       RunCommand("/usr/bin/python3 '" + platform::Utf8(folder / "read.py") + "' '" + platform::Utf8(folder / "ASIGT.DBF") + "' 2>&1");
   EXPECT_EQ(out,

@@ -59,7 +59,7 @@ TEST(DbfWriterByPosition, WritesTheSameBytesAsByName) {
 }
 
 TEST(DbfWriterByPosition, StreamedFileHoldsTheBytes) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   DbfWriter writer(intercambio::kAsigt, kDate);
   for (int i = 0; i < 3; ++i) {
     writer.Append();
@@ -67,13 +67,13 @@ TEST(DbfWriterByPosition, StreamedFileHoldsTheBytes) {
     writer.Post();
   }
   writer.WriteTo(folder / "ASIGT.DBF");
-  EXPECT_EQ(testing::ReadBytes(folder / "ASIGT.DBF"), writer.Bytes());
+  EXPECT_EQ(test_support::ReadBytes(folder / "ASIGT.DBF"), writer.Bytes());
 }
 
 // A table sent to its file as it is made: the same bytes as one kept whole,
 // and a wrong number of records is refused rather than written.
 TEST(DbfWriterStreamed, WritesTheBytesOfATableKeptWhole) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   constexpr std::size_t kRecords = 1500;  // several blocks
   DbfWriter whole(intercambio::kAsigt, kDate);
   DbfWriter streamed(intercambio::kAsigt, kDate);
@@ -90,12 +90,12 @@ TEST(DbfWriterStreamed, WritesTheBytesOfATableKeptWhole) {
   EXPECT_THROW((void)streamed.Bytes(), TableError);
   EXPECT_THROW(streamed.WriteTo(folder / "OTRA.DBF"), TableError);
   streamed.WriteTo(folder / "ASIGT.DBF");
-  EXPECT_EQ(testing::ReadBytes(folder / "ASIGT.DBF"), whole.Bytes());
+  EXPECT_EQ(test_support::ReadBytes(folder / "ASIGT.DBF"), whole.Bytes());
   EXPECT_FALSE(std::filesystem::exists(folder / "OTRA.DBF"));
 }
 
 TEST(DbfWriterStreamed, AnotherNumberOfRecordsThanAnnouncedIsAnError) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   {
     DbfWriter fewer(intercambio::kGrupost, kDate);
     fewer.StreamTo(folder / "MENOS.DBF", 2);
@@ -126,8 +126,8 @@ TEST(DbfWriterByPosition, UnknownNamesAndPositionsAndWritesOutsideARecordAreErro
 }
 
 TEST(TableLocateByField, FindsWhatLocateByNameFinds) {
-  testing::TempFolder folder;
-  testing::DbfFixture grupos;
+  test_support::TempFolder folder;
+  test_support::DbfFixture grupos;
   grupos.fields = {{"ABREV", 'C', 10}, {"IDSAGA", 'C', 20}};
   grupos.rows = {{"1A", "g-1"}, {"1B", "g-2"}, {"1C", "g-1"}};
   grupos.WriteTo(folder / "GRUPOST.DBF");

@@ -7,13 +7,13 @@
 namespace pontexa::tables {
 namespace {
 
-using testing::TempFolder;
+using test_support::TempFolder;
 
 TEST(TableFile, TableFilesAreFoundInAnyCase) {
   TempFolder folder;
-  testing::WriteBytes(folder / "soluc.dbf", "x");
-  testing::WriteBytes(folder / "Proft.DBF", "x");
-  testing::WriteBytes(folder / "AULAT.DBF.bak", "x");
+  test_support::WriteBytes(folder / "soluc.dbf", "x");
+  test_support::WriteBytes(folder / "Proft.DBF", "x");
+  test_support::WriteBytes(folder / "AULAT.DBF.bak", "x");
   EXPECT_EQ(FindTableFile(folder.Path(), "SOLUC"), folder / "soluc.dbf");
   EXPECT_EQ(FindTableFile(folder.Path(), "proft"), folder / "Proft.DBF");
   EXPECT_EQ(FindTableFile(folder.Path(), "PROFT.DBF"), folder / "Proft.DBF");

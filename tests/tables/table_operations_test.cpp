@@ -18,8 +18,8 @@
 namespace pontexa::tables {
 namespace {
 
-using testing::DbfFixture;
-using testing::TempFolder;
+using test_support::DbfFixture;
+using test_support::TempFolder;
 
 class TableOperations : public ::testing::Test {
  protected:

@@ -11,9 +11,9 @@
 namespace pontexa::tables {
 namespace {
 
-using testing::DbfFixture;
-using testing::DbfFlavour;
-using testing::TempFolder;
+using test_support::DbfFixture;
+using test_support::DbfFlavour;
+using test_support::TempFolder;
 
 const text::RegionalSettings kSpanish{','};
 const text::RegionalSettings kEnglish{'.'};
@@ -69,9 +69,9 @@ TEST(TableRead, BinaryFieldsOfDBase7) {
   DbfFixture fixture;
   fixture.flavour = DbfFlavour::DBase7;
   fixture.fields = {{"DIA", 'I', 4}, {"HORA", 'O', 8}, {"ID", '+', 4}, {"CUANDO", '@', 8}, {"NOTA", 'M', 10}};
-  fixture.rows = {{testing::DBase7Int32(3), testing::DBase7Double(2.5), testing::DBase7Int32(1),
-                   testing::DBase7Timestamp(2460432.0 * 86400000.0 + 37815000.0), "         1"},
-                  {"", "", testing::DBase7Int32(2), "", ""}};
+  fixture.rows = {{test_support::DBase7Int32(3), test_support::DBase7Double(2.5), test_support::DBase7Int32(1),
+                   test_support::DBase7Timestamp(2460432.0 * 86400000.0 + 37815000.0), "         1"},
+                  {"", "", test_support::DBase7Int32(2), "", ""}};
   fixture.WriteTo(folder / "SOLUC.DBF");
   Table table(folder.Path(), "SOLUC", kSpanish);
   table.Open();
@@ -92,8 +92,8 @@ TEST(TableRead, VisualFoxProWithBacklinkNullFlagsAndBinaryNumbers) {
   fixture.flavour = DbfFlavour::VisualFoxPro;
   fixture.fields = {{"ASIG", 'C', 6}, {"DIA", 'I', 4}, {"HORA", 'B', 8, 2}, {"PRECIO", 'Y', 8},
                     {"CUANDO", 'T', 8}, {"NOTA", 'M', 4}, {"_NullFlags", '0', 1}};
-  fixture.rows = {{"MAT", testing::Int32LE(-2), testing::DoubleLE(3.25), testing::CurrencyLE(15000),
-                   testing::FoxDateTime(2460432, 37815000), testing::Int32LE(7), "\x01"}};
+  fixture.rows = {{"MAT", test_support::Int32LE(-2), test_support::DoubleLE(3.25), test_support::CurrencyLE(15000),
+                   test_support::FoxDateTime(2460432, 37815000), test_support::Int32LE(7), "\x01"}};
   fixture.WriteTo(folder / "soluc.dbf");
   Table table(folder.Path(), "SOLUC", kEnglish);
   table.Open();
@@ -249,7 +249,7 @@ TEST(TableRead, BrokenFileNamesTheTable) {
   TempFolder folder;
   DbfFixture fixture = Soluc(DbfFlavour::DBase3);
   const std::string bytes = fixture.Bytes();
-  pontexa::testing::WriteBytes(folder / "SOLUC.DBF", bytes.substr(0, bytes.size() - 10));
+  pontexa::test_support::WriteBytes(folder / "SOLUC.DBF", bytes.substr(0, bytes.size() - 10));
   Table table(folder.Path(), "SOLUC");
   try {
     table.Open();
@@ -297,7 +297,7 @@ TEST(TableRead, DamagedFilesNeverCrash) {
       }
       if (bytes.empty()) break;
     }
-    pontexa::testing::WriteBytes(folder / "SOLUC.DBF", bytes);
+    pontexa::test_support::WriteBytes(folder / "SOLUC.DBF", bytes);
     Table table(folder.Path(), "SOLUC");
     try {
       table.Open();

@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace faults = platform::faults;
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempFolder;
+using test_support::WriteBytes;
 
 // A name as the folder tells it apart: where names ignore letter case
 // (Windows), a table replaced under its old spelling is the same name.

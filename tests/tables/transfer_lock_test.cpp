@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::TempFolder;
+using test_support::TempFolder;
 
 LockWait Short(std::vector<std::string>* told = nullptr) {
   LockWait wait;

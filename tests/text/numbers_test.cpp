@@ -29,10 +29,10 @@ TEST(RegionalSettings, LcAllWinsOverLcNumericOverLang) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows takes the separator from the user's regional settings, not from these variables";
 #endif
-  testing::ScopedEnv all("LC_ALL", std::nullopt), numeric("LC_NUMERIC", std::nullopt), lang("LANG", std::nullopt);
+  test_support::ScopedEnv all("LC_ALL", std::nullopt), numeric("LC_NUMERIC", std::nullopt), lang("LANG", std::nullopt);
   const auto with = [](const char* all, const char* numeric, const char* lang) {
     const auto set = [](const char* name, const char* value) {
-      testing::SetEnv(name, value ? std::optional<std::string>(value) : std::nullopt);
+      test_support::SetEnv(name, value ? std::optional<std::string>(value) : std::nullopt);
     };
     set("LC_ALL", all);
     set("LC_NUMERIC", numeric);

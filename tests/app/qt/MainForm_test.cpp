@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 using namespace pontexa::app;
 using namespace pontexa::app::prueba;
 using pontexa::platform::Utf8;
-using pontexa::testing::ReadBytes;
-using pontexa::testing::TempFolder;
-using pontexa::testing::WriteBytes;
+using pontexa::test_support::ReadBytes;
+using pontexa::test_support::TempFolder;
+using pontexa::test_support::WriteBytes;
 
 namespace {
 

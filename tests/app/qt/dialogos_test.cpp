@@ -12,7 +12,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 
-#include "app/help.h"
+#include "app/ayuda.h"
 #include "app/qt/dialogos_qt.h"
 #include "app/qt/rutas.h"
 #include "guion.h"
@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 using namespace pontexa::app;
-using pontexa::testing::TempFolder;
+using pontexa::test_support::TempFolder;
 
 namespace {
 
@@ -91,10 +91,10 @@ TEST(Ayuda, FoundBesideTheProgramElseInTheInstalledShare) {
   const fs::path compartido = carpeta / "share" / "pontexa" / "SAGA.chm";
   EXPECT_EQ(UbicarAyuda(junto), junto);  // neither: named as the program looks for it
   fs::create_directories(compartido.parent_path());
-  pontexa::testing::WriteBytes(compartido, "ITSF");
+  pontexa::test_support::WriteBytes(compartido, "ITSF");
   EXPECT_EQ(UbicarAyuda(junto), compartido);
   fs::create_directories(junto.parent_path());
-  pontexa::testing::WriteBytes(junto, "ITSF");
+  pontexa::test_support::WriteBytes(junto, "ITSF");
   EXPECT_EQ(UbicarAyuda(junto), junto);
 }
 

@@ -16,7 +16,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/help.h"
+#include "app/ayuda.h"
 #include "app/qt/MainForm.h"
 #include "app/qt/dialogos.h"
 #include "app/qt/ventanas_nativas.h"

@@ -1,5 +1,5 @@
 // The dialog's tests need one QApplication; they run on Qt's offscreen
-// platform unless a test starts its own X server.
+// platform plugin unless a test starts its own X server.
 
 #include <gtest/gtest.h>
 

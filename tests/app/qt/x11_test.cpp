@@ -21,9 +21,9 @@
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
-using pontexa::testing::ReadBytes;
-using pontexa::testing::SourceDir;
-using pontexa::testing::TempFolder;
+using pontexa::test_support::ReadBytes;
+using pontexa::test_support::SourceDir;
+using pontexa::test_support::TempFolder;
 using namespace std::chrono_literals;
 
 namespace {

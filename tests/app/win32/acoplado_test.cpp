@@ -22,7 +22,7 @@
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
-using pontexa::testing::ReadBytes;
+using pontexa::test_support::ReadBytes;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/status_file.h"
+#include "app/archivo_estado.h"
 
 #include <exception>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/help.h"
+#include "app/ayuda.h"
 
 #include <system_error>
 

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "export/codigos.h"
+#include "export/detail/codigos.h"
+#include "export/detail/lectura.h"
 #include "export/exportador.h"
-#include "export/lectura.h"
 #include "intercambio/tablas.h"
 #include "platform/avisos.h"
 #include "saga/document.h"

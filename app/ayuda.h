@@ -1,8 +1,8 @@
 #pragma once
 
 // The help file "SAGA.chm": its table of contents and its topics by context
-// number. help.cpp checks for the file and is compiled into each view; the
-// viewer is each platform's (app/qt/ayuda_qt.cpp, app/win32/ayuda_win32.cpp).
+// number. ayuda.cpp checks for the file and is compiled into each view; the
+// viewer is each operating system's (app/qt/ayuda_qt.cpp, app/win32/ayuda_win32.cpp).
 
 #include <filesystem>
 
@@ -25,11 +25,6 @@ std::filesystem::path UbicarAyuda(const std::filesystem::path& junto);
 // as HTML (ayuda/index.htm beside it) in the browser, else the desktop's
 // handler for the file. Throws pontexa::Error when the file is missing or
 // nothing can show it.
-// The help file `junto` (beside the executable), else the one of the
-// installed package, ../share/pontexa/ with the same name, as bin/ holds no
-// data files; `junto` itself when neither exists.
-std::filesystem::path UbicarAyuda(const std::filesystem::path& junto);
-
 class AyudaHtml : public Ayuda {
  public:
   explicit AyudaHtml(std::filesystem::path archivo) : archivo_(std::move(archivo)) {}
@@ -41,7 +36,7 @@ class AyudaHtml : public Ayuda {
   // Finds the file (off Windows also under ../share/pontexa) or throws
   // pontexa::Error naming it.
   void ComprobarArchivo();
-  // The platform's part: the viewer, at the contents or at one topic.
+  // Each operating system's part: the viewer, at the contents or at one topic.
   void Abrir(const int* contexto) const;
   std::filesystem::path archivo_;
 };

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/status_file.h"
+#include "app/archivo_estado.h"
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/utf8_path.h"
@@ -15,11 +15,11 @@
 namespace fs = std::filesystem;
 using pontexa::app::EscribirEstado;
 using pontexa::app::PonerValorIni;
-using pontexa::testing::ComoUsuarioComun;
-using pontexa::testing::ReadBytes;
-using pontexa::testing::ResultadoComun;
-using pontexa::testing::TempFolder;
-using pontexa::testing::WriteBytes;
+using pontexa::test_support::ComoUsuarioComun;
+using pontexa::test_support::ReadBytes;
+using pontexa::test_support::ResultadoComun;
+using pontexa::test_support::TempFolder;
+using pontexa::test_support::WriteBytes;
 
 namespace {
 

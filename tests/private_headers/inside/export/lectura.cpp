@@ -1,0 +1,2 @@
+// The layer itself may include its private headers.
+#include "export/detail/lectura.h"

@@ -1,0 +1,2 @@
+// So may its tests.
+#include "export/detail/lectura.h"

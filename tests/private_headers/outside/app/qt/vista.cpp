@@ -1,0 +1,2 @@
+// Nested, in angle brackets.
+#  include <import/detail/reglas.h>

@@ -1,0 +1,2 @@
+// Outside the export layer: the check must name this include.
+#include "export/detail/lectura.h"
