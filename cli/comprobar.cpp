@@ -1,5 +1,6 @@
 #include "cli/comprobar.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <system_error>
@@ -36,19 +37,23 @@ struct Informe {
 // Appended in place: a district report holds tens of thousands of entries.
 void AnadirJson(std::string& out, std::string_view texto) {
   static constexpr char kHex[] = "0123456789abcdef";
+  const auto especial = [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; };
   out += '"';
-  for (const char c : texto) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
+  // Runs without anything to escape go in at once.
+  for (auto inicio = texto.begin(); inicio != texto.end();) {
+    const auto fin = std::find_if(inicio, texto.end(), especial);
+    out.append(inicio, fin);
+    if (fin == texto.end()) break;
+    const auto u = static_cast<unsigned char>(*fin);
+    if (u < 0x20) {
       out += "\\u00";
       out += kHex[u >> 4];
       out += kHex[u & 0xF];
     } else {
-      out += c;
+      out += '\\';
+      out += *fin;
     }
+    inicio = fin + 1;
   }
   out += '"';
 }
@@ -82,14 +87,22 @@ void AnadirJsonAviso(std::string& out, const Aviso& aviso, bool conTipo) {
   out += '}';
 }
 
-std::string JsonLista(const std::vector<Aviso>& lista, bool conTipo) {
-  if (lista.empty()) return "[]";
-  std::string out = "[";
-  for (std::size_t i = 0; i < lista.size(); ++i) {
-    out += i ? ",\n    " : "\n    ";
-    AnadirJsonAviso(out, lista[i], conTipo);
+// Written in pieces: a district's list runs to megabytes.
+void EscribirJsonLista(std::ostream& salida, const std::vector<Aviso>& lista, bool conTipo) {
+  if (lista.empty()) {
+    salida << "[]";
+    return;
   }
-  return out + "\n  ]";
+  std::string trozo = "[";
+  for (std::size_t i = 0; i < lista.size(); ++i) {
+    trozo += i ? ",\n    " : "\n    ";
+    AnadirJsonAviso(trozo, lista[i], conTipo);
+    if (trozo.size() >= 1 << 16) {
+      salida << trozo;
+      trozo.clear();
+    }
+  }
+  salida << trozo << "\n  ]";
 }
 
 std::string Resultado(const Informe& informe) {
@@ -99,14 +112,17 @@ std::string Resultado(const Informe& informe) {
 
 void ImprimirJson(const Informe& informe, std::ostream& salida) {
   salida << "{\n  \"direccion\": " << Json(informe.direccion) << ",\n  \"archivo\": " << Json(informe.archivo)
-         << ",\n  \"resultado\": " << Json(Resultado(informe)) << ",\n  \"errores\": "
-         << JsonLista(informe.errores, true) << ",\n  \"avisos\": " << JsonLista(informe.avisos, true);
+         << ",\n  \"resultado\": " << Json(Resultado(informe)) << ",\n  \"errores\": ";
+  EscribirJsonLista(salida, informe.errores, true);
+  salida << ",\n  \"avisos\": ";
+  EscribirJsonLista(salida, informe.avisos, true);
   if (informe.direccion == "exportar") {
     salida << ",\n  \"tablas\": {";
     for (std::size_t i = 0; i < informe.tablas.size(); ++i) {
       salida << (i ? ", " : "") << Json(informe.tablas[i].first) << ": " << informe.tablas[i].second;
     }
-    salida << "},\n  \"codigos_cambiados\": " << JsonLista(informe.codigosCambiados, false);
+    salida << "},\n  \"codigos_cambiados\": ";
+    EscribirJsonLista(salida, informe.codigosCambiados, false);
   } else {
     const importacion::ResumenImportacion& r = informe.importacion.resumen;
     const importacion::CambiosHorario& c = informe.importacion.cambios;
@@ -124,14 +140,14 @@ void ImprimirJson(const Informe& informe, std::ostream& salida) {
 void ImprimirGrupos(std::string_view titulo, const std::vector<Aviso>& lista, std::ostream& salida) {
   if (lista.empty()) return;
   salida << titulo << " (" << lista.size() << "):\n";
-  std::vector<std::string> orden;
-  std::map<std::string, std::vector<const Aviso*>> porTipo;
+  std::vector<std::string_view> orden;
+  std::map<std::string_view, std::vector<const Aviso*>> porTipo;
   for (const Aviso& aviso : lista) {
     auto& grupo = porTipo[aviso.tipo];
     if (grupo.empty()) orden.push_back(aviso.tipo);
     grupo.push_back(&aviso);
   }
-  for (const std::string& tipo : orden) {
+  for (const std::string_view tipo : orden) {
     const auto& grupo = porTipo[tipo];
     salida << "  " << tipo << " (" << grupo.size() << "):\n";
     for (std::size_t i = 0; i < grupo.size() && i < kEjemplosPorTipo; ++i) salida << "    - " << grupo[i]->Mensaje() << '\n';
@@ -169,7 +185,12 @@ void ImprimirTexto(const Informe& informe, std::ostream& salida) {
 // ---- the dry runs ---------------------------------------------------------
 
 void Separar(Recopilador& recopilador, Informe& informe) {
-  for (Aviso& aviso : recopilador.TomarAvisos()) {
+  std::vector<Aviso> avisos = recopilador.TomarAvisos();
+  const auto cambiados = static_cast<std::size_t>(
+      std::count_if(avisos.begin(), avisos.end(), [](const Aviso& a) { return a.tipo == kCodigoCambiado; }));
+  informe.codigosCambiados.reserve(cambiados);
+  informe.avisos.reserve(avisos.size() - cambiados);
+  for (Aviso& aviso : avisos) {
     (aviso.tipo == kCodigoCambiado ? informe.codigosCambiados : informe.avisos).push_back(std::move(aviso));
   }
   informe.errores = recopilador.TomarErrores();

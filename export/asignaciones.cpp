@@ -15,6 +15,15 @@ std::string Contexto(std::string_view de, std::string_view id) { return std::str
 
 std::string Numero(std::size_t n) { return text::FormatInteger(static_cast<std::int64_t>(n)); }
 
+// Common where subjects are taught by two: made only when shown.
+std::string MensajeProfesorDescartado(const Aviso& aviso) {
+  const auto citar = [&](std::string_view clave) { return "'" + std::string(aviso.Valor(clave)) + "'"; };
+  return "El profesor " + citar("profesor") + " de la asignatura " + citar("asignatura") + " del grupo " +
+         citar("grupo") + " (línea " + std::string(aviso.Valor("linea")) +
+         ") está en PROFT pero no cuenta: el registro " + std::string(aviso.Valor("registro")) +
+         " de ASIGT lleva solo el último profesor asignado";
+}
+
 }  // namespace
 
 void Exportador::ExportarAsignaciones() {
@@ -133,12 +142,7 @@ void Exportador::ExportarAsignaciones() {
           if (Observando() && k + 1 < docentes.size()) {
             std::vector<Dato> datos = datosAsignada(docentes[k]);
             datos.insert(datos.begin(), DatoTexto("profesor", text::AnsiToUtf8(idProfesor)));
-            Notificar("profesor_descartado",
-                      "El profesor " + Citar(idProfesor) + " de la asignatura " + Citar(idAsignatura) +
-                          " del grupo " + Citar(idGrupo) + " (línea " + Numero(docentes[k].Line()) +
-                          ") está en PROFT pero no cuenta: el registro " + Numero(tabla.RecordCount() + 1) +
-                          " de ASIGT lleva solo el último profesor asignado",
-                      std::move(datos));
+            observador_->Avisar({"profesor_descartado", {}, std::move(datos), &MensajeProfesorDescartado});
           }
         } else if (Observando()) {
           const bool ultimo = k + 1 == docentes.size();

@@ -22,8 +22,7 @@ void Exportador::ExportarAsignaturas() {
   tabla.Reserve(asignaturas.size());
   Avisar(layout.name, 0, asignaturas.size());
   if (Observando()) RevisarRaiz();
-  IdsVistos vistos;
-  if (Observando()) vistos.reserve(asignaturas.size());
+  IdsVistos vistos(Observando() ? asignaturas.size() : 0);
   for (std::size_t i = 0; i < asignaturas.size(); ++i) {
     const saga::Element& asignatura = asignaturas[i];
     const std::string id = Id(asignatura, [&] { return Posicion{"subject", i + 1}; });

@@ -31,11 +31,11 @@ std::vector<Dato> Ubicacion(const saga::Element& elemento, const Posicion& posic
 
 }  // namespace
 
-void Exportador::Notificar(std::string tipo, std::string mensaje, std::vector<Dato> datos) {
+void Exportador::Notificar(std::string_view tipo, std::string mensaje, std::vector<Dato> datos) {
   observador_->Avisar({std::move(tipo), std::move(mensaje), std::move(datos)});
 }
 
-void Exportador::Fallar(const ExportError& error, std::string tipo, std::vector<Dato> datos) {
+void Exportador::Fallar(const ExportError& error, std::string_view tipo, std::vector<Dato> datos) {
   if (observador_ && observador_->Fallar({std::move(tipo), error.what(), std::move(datos)})) return;
   throw error;
 }
@@ -92,12 +92,12 @@ void Exportador::RevisarElemento(std::string_view tabla, const saga::Element& el
               datos());
     return;  // a cut id is judged as such only
   }
-  const auto [anterior, nuevo] = vistos.emplace(id, posicion.numero);
-  if (!nuevo) {
+  if (!vistos.Insert(id, static_cast<std::uint32_t>(posicion.numero))) {
+    const std::size_t primero = vistos.Find(id).value_or(0);
     std::vector<Dato> d = datos();
-    d.push_back(DatoNumero("primero", anterior->second));
+    d.push_back(DatoNumero("primero", primero));
     Notificar("id_repetido",
-              "El id " + Citar(id) + " de " + donde() + " ya lo tiene el elemento número " + Numero(anterior->second) +
+              "El id " + Citar(id) + " de " + donde() + " ya lo tiene el elemento número " + Numero(primero) +
                   " de la misma lista; las asignaciones usarán el primero",
               std::move(d));
   }

@@ -17,8 +17,7 @@ void Exportador::ExportarGrupos() {
   const std::vector<saga::Element> grupos = documento_.SelectNodes("/document/groups/group");
   tabla.Reserve(grupos.size());
   Avisar(layout.name, 0, grupos.size());
-  IdsVistos vistos;
-  if (Observando()) vistos.reserve(grupos.size());
+  IdsVistos vistos(Observando() ? grupos.size() : 0);
   for (std::size_t i = 0; i < grupos.size(); ++i) {
     const saga::Element& grupo = grupos[i];
     const std::string id = Id(grupo, [&] { return Posicion{"group", i + 1}; });

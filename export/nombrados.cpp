@@ -14,8 +14,7 @@ void Exportador::ExportarNombrados(const tables::TableLayout& layout, std::strin
   const std::vector<saga::Element> elementos = documento_.SelectNodes(ruta);
   tabla.Reserve(elementos.size());
   Avisar(layout.name, 0, elementos.size());
-  IdsVistos vistos;
-  if (Observando()) vistos.reserve(elementos.size());
+  IdsVistos vistos(Observando() ? elementos.size() : 0);
   for (std::size_t i = 0; i < elementos.size(); ++i) {
     const saga::Element& actual = elementos[i];
     const std::string id = Id(actual, [&] { return Posicion{elemento, i + 1}; });

@@ -46,7 +46,7 @@ ResumenImportacion Importador::Ejecutar() {
   return resumen_;
 }
 
-void Importador::Notificar(std::string tipo, std::string mensaje, std::vector<Dato> datos) {
+void Importador::Notificar(std::string_view tipo, std::string mensaje, std::vector<Dato> datos) {
   observador_->Avisar({std::move(tipo), std::move(mensaje), std::move(datos)});
 }
 

@@ -16,23 +16,25 @@ namespace pontexa {
 
 // A field that locates a case: its name and value (UTF-8); numbers (record,
 // line) keep their decimal text and say so, for formats that tell them apart.
+// Names and kinds are fixed words of the program (literals, never freed): a
+// district's report holds tens of thousands of cases, kept small.
 struct Dato {
-  std::string clave;
+  std::string_view clave;
   std::string valor;
   bool esNumero = false;
 };
 
-inline Dato DatoTexto(std::string clave, std::string valorUtf8) { return {std::move(clave), std::move(valorUtf8)}; }
-inline Dato DatoNumero(std::string clave, std::size_t valor) {
+inline Dato DatoTexto(std::string_view clave, std::string valorUtf8) { return {clave, std::move(valorUtf8)}; }
+inline Dato DatoNumero(std::string_view clave, std::size_t valor) {
   char cifras[24];
   const auto fin = std::to_chars(cifras, cifras + sizeof cifras, valor).ptr;
-  return {std::move(clave), std::string(cifras, fin), true};
+  return {clave, std::string(cifras, fin), true};
 }
 
 // One case: a fixed kind ("asignatura_desconocida"), a Spanish message in
 // UTF-8, and the fields that locate it, in the order they are best read.
 struct Aviso {
-  std::string tipo;
+  std::string_view tipo;
   std::string mensaje;
   std::vector<Dato> datos = {};
   // Kinds that come by the thousand and are mostly only counted leave

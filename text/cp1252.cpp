@@ -1,5 +1,6 @@
 #include "text/cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/wide_text.h"
@@ -53,9 +54,12 @@ std::string Utf8ToAnsi(std::string_view utf8) {
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
-  std::string out;
-  out.reserve(ansi.size());
-  for (const char c : ansi) platform::AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(c)));
+  // Most texts are plain ASCII, the same in both: copied whole up to the first other byte.
+  const auto ascii = std::find_if(ansi.begin(), ansi.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  std::string out(ansi.begin(), ascii);
+  if (ascii == ansi.end()) return out;
+  out.reserve(ansi.size() + 8);
+  for (auto c = ascii; c != ansi.end(); ++c) platform::AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(*c)));
   return out;
 }
 

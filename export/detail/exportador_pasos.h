@@ -20,6 +20,7 @@
 #include "saga/document.h"
 #include "tables/dbf_writer.h"
 #include "tables/table_replacement.h"
+#include "tables/text_index.h"
 #include "text/numbers.h"
 
 namespace pontexa::exportacion {
@@ -52,10 +53,10 @@ class Exportador {
   // avisos_exportacion.cpp: what the steps tell an observer. Nothing of it
   // runs without one, so the real export pays nothing for it.
   bool Observando() const { return observador_ != nullptr; }
-  void Notificar(std::string tipo, std::string mensaje, std::vector<Dato> datos);
+  void Notificar(std::string_view tipo, std::string mensaje, std::vector<Dato> datos);
   // Raises `error`, unless the observer gathers every error (a dry run): then
   // the step goes on as if the value were empty.
-  void Fallar(const ExportError& error, std::string tipo, std::vector<Dato> datos);
+  void Fallar(const ExportError& error, std::string_view tipo, std::vector<Dato> datos);
   // The element's trimmed id; a missing one fails as above and reads as ''.
   template <typename HacerPosicion>
   std::string Id(const saga::Element& elemento, HacerPosicion hacerPosicion) {
@@ -65,7 +66,7 @@ class Exportador {
   std::string IdQueFalta(const saga::Element& elemento, const Posicion& posicion);
   // When observing: an id that will not come back from IDSAGA as it is, and
   // one already given by an earlier element of the same list.
-  using IdsVistos = std::unordered_map<std::string, std::size_t>;
+  using IdsVistos = tables::TextIndex;  // each id and the first element that had it
   void RevisarElemento(std::string_view tabla, const saga::Element& elemento, const Posicion& posicion,
                        const std::string& id, IdsVistos& vistos);
   // When observing: a code that had to change to stay unique.

@@ -53,10 +53,10 @@ class Importador {
 
   void Avisar(std::string_view seccion, std::size_t hecho, std::size_t total) const;
   // What an observer hears; nothing of it runs without one.
-  void Notificar(std::string tipo, std::string mensaje, std::vector<Dato> datos);
+  void Notificar(std::string_view tipo, std::string mensaje, std::vector<Dato> datos);
   // Raises `error` unless the observer gathers every error (a dry run).
   template <typename E>
-  void Fallar(const E& error, std::string tipo, std::vector<Dato> datos) {
+  void Fallar(const E& error, std::string_view tipo, std::vector<Dato> datos) {
     if (observador_ && observador_->Fallar({std::move(tipo), error.what(), std::move(datos)})) return;
     throw error;
   }
