@@ -7,11 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "platform/avisos.h"
+#include "cli/informe.h"
 
 namespace pontexa::cli {
-
-enum class Formato { Texto, Json };
 
 // Runs the dry run of `direccion` ("exportar" or "importar") and prints its
 // report on `salida`. Returns the exit status: 0 when the real run would
@@ -19,7 +17,8 @@ enum class Formato { Texto, Json };
 int Comprobar(const std::string& direccion, const std::filesystem::path& archivo,
               const std::filesystem::path& carpeta, Formato formato, std::ostream& salida);
 
-// The warnings a real run gathered, grouped as the dry run's text shows them.
-void ImprimirAvisos(Recopilador& recopilador, std::ostream& salida);
+// The warnings a real run gathered (an Informe in text), grouped as the dry
+// run's text shows them.
+void ImprimirAvisos(const Informe& informe, std::ostream& salida);
 
 }  // namespace pontexa::cli

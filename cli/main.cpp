@@ -138,7 +138,7 @@ int Run(const Arguments& args) {
   }
   const text::RegionalSettings settings = text::RegionalSettings::FromEnvironment();
   // --avisos: the real run stops at its first error as without it.
-  Recopilador gathered(/*seguirTrasErrores=*/false);
+  cli::Informe gathered(cli::Formato::Texto, /*seguirTrasErrores=*/false);
   Observador* observer = args.warnings ? &gathered : nullptr;
   tables::LockWait wait;
   wait.onWaiting = [](const std::string& message) { std::cerr << message << std::endl; };

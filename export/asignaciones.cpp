@@ -110,10 +110,13 @@ void Exportador::ExportarAsignaciones() {
       });
       // Where an assignment is, for the observer's messages.
       auto datosAsignada = [&](const saga::Element& elemento) {
-        return std::vector<Dato>{DatoTexto("grupo", text::AnsiToUtf8(idGrupo)),
-                                 DatoTexto("asignatura", text::AnsiToUtf8(idAsignatura)),
-                                 DatoNumero("registro", tabla.RecordCount() + 1),
-                                 DatoNumero("linea", elemento.Line())};
+        std::vector<Dato> datos;
+        datos.reserve(6);  // room for what the callers add
+        datos.push_back(DatoTexto("grupo", text::AnsiToUtf8(idGrupo)));
+        datos.push_back(DatoTexto("asignatura", text::AnsiToUtf8(idAsignatura)));
+        datos.push_back(DatoNumero("registro", tabla.RecordCount() + 1));
+        datos.push_back(DatoNumero("linea", elemento.Line()));
+        return datos;
       };
       std::string codAsig, horas;
       if (asignaturas.Locate(idAsignaturas, idAsignatura)) {

@@ -25,8 +25,8 @@ std::string Donde(const saga::Element& elemento, const Posicion& posicion) {
 }
 
 std::vector<Dato> Ubicacion(const saga::Element& elemento, const Posicion& posicion) {
-  return {DatoTexto("elemento", std::string(posicion.elemento)), DatoNumero("numero", posicion.numero),
-          DatoNumero("linea", elemento.Line())};
+  return Datos(DatoTexto("elemento", std::string(posicion.elemento)), DatoNumero("numero", posicion.numero),
+               DatoNumero("linea", elemento.Line()));
 }
 
 }  // namespace
@@ -117,10 +117,10 @@ void Exportador::RevisarCodigo(std::string_view tabla, const std::string& id, co
   if (propuesto == codigo) return;
   observador_->Avisar({"codigo_cambiado",
                        {},
-                       {DatoTexto("tabla", std::string(tabla)), DatoTexto("idsaga", text::AnsiToUtf8(id)),
-                        DatoTexto("nombre", text::AnsiToUtf8(nombre)),
-                        DatoTexto("propuesto", text::AnsiToUtf8(propuesto)),
-                        DatoTexto("codigo", text::AnsiToUtf8(codigo))},
+                       Datos(DatoTexto("tabla", std::string(tabla)), DatoTexto("idsaga", text::AnsiToUtf8(id)),
+                             DatoTexto("nombre", text::AnsiToUtf8(nombre)),
+                             DatoTexto("propuesto", text::AnsiToUtf8(propuesto)),
+                             DatoTexto("codigo", text::AnsiToUtf8(codigo))),
                        &MensajeCodigoCambiado});
 }
 

@@ -2,9 +2,10 @@
 
 #include "import/detail/importador_core.h"
 #include <algorithm>
-#include <unordered_map>
+#include <optional>
 
 #include "tables/table_replacement.h"
+#include "tables/text_index.h"
 #include "text/cp1252.h"
 #include "platform/file_update.h"
 #include "platform/files.h"
@@ -77,21 +78,24 @@ std::vector<std::uint64_t> FirmasActuales(const saga::Document& documento) {
   const saga::Element raiz = documento.DocumentElement();
   if (!raiz) return firmas;
   for (const saga::Element& horario : raiz.SelectNodes(std::string(kSeccionHorarios) + "/time-table")) {
+    // Each activity's subject, the first activity of an id counting.
     const std::vector<saga::Element> actividades = horario.SelectNodes("activities/activity");
-    std::unordered_map<std::string, std::string> asignaturaDe;
-    asignaturaDe.reserve(actividades.size());
+    tables::TextIndex actividadesPorId(actividades.size());
+    std::vector<std::string> asignaturas;
+    asignaturas.reserve(actividades.size());
     for (const saga::Element& actividad : actividades) {
-      asignaturaDe.emplace(actividad.Attribute("id").value_or(std::string()),
-                           actividad.Attribute("subject").value_or(std::string()));
+      if (actividadesPorId.Insert(actividad.Attribute("id").value_or(std::string()),
+                                  static_cast<std::uint32_t>(asignaturas.size())))
+        asignaturas.push_back(actividad.Attribute("subject").value_or(std::string()));
     }
     const std::vector<saga::Element> entradas = horario.SelectNodes("inputs/input");
     firmas.reserve(firmas.size() + entradas.size());
     for (const saga::Element& entrada : entradas) {
       const std::string actividad = entrada.Attribute("activity").value_or(std::string());
-      const auto asignatura = asignaturaDe.find(actividad);
+      const std::optional<std::size_t> asignatura = actividadesPorId.Find(actividad);
       firmas.push_back(FirmaDeEntrada(entrada.Attribute("day").value_or(std::string()),
                                       entrada.Attribute("interval").value_or(std::string()),
-                                      asignatura != asignaturaDe.end() ? asignatura->second : actividad,
+                                      asignatura ? asignaturas[*asignatura] : actividad,
                                       IdDe(entrada, "groups", "group"), IdDe(entrada, "members", "member"),
                                       IdDe(entrada, "locations", "location")));
     }

@@ -31,6 +31,15 @@ inline Dato DatoNumero(std::string_view clave, std::size_t valor) {
   return {clave, std::string(cifras, fin), true};
 }
 
+// The fields of a case, moved in (a braced list would copy each one).
+template <typename... D>
+std::vector<Dato> Datos(D&&... datos) {
+  std::vector<Dato> lista;
+  lista.reserve(sizeof...(datos));
+  (lista.push_back(std::forward<D>(datos)), ...);
+  return lista;
+}
+
 // One case: a fixed kind ("asignatura_desconocida"), a Spanish message in
 // UTF-8, and the fields that locate it, in the order they are best read.
 struct Aviso {
@@ -59,31 +68,6 @@ class Observador {
   // should go on to find the next one (a dry run gathers them all); false
   // when it must raise the error as it would without an observer.
   virtual bool Fallar(Aviso error) = 0;
-};
-
-// Keeps everything it hears, in order.
-class Recopilador final : public Observador {
- public:
-  // `seguirTrasErrores`: a dry run gathers every error; a real run with
-  // --avisos stops at the first, as it does without.
-  explicit Recopilador(bool seguirTrasErrores) : seguir_(seguirTrasErrores) {}
-
-  void Avisar(Aviso aviso) override { avisos_.push_back(std::move(aviso)); }
-  bool Fallar(Aviso error) override {
-    errores_.push_back(std::move(error));
-    return seguir_;
-  }
-
-  const std::vector<Aviso>& Avisos() const { return avisos_; }
-  const std::vector<Aviso>& Errores() const { return errores_; }
-  // What was heard, handed over: a large report is not copied.
-  std::vector<Aviso> TomarAvisos() { return std::move(avisos_); }
-  std::vector<Aviso> TomarErrores() { return std::move(errores_); }
-
- private:
-  bool seguir_;
-  std::vector<Aviso> avisos_;
-  std::vector<Aviso> errores_;
 };
 
 }  // namespace pontexa

@@ -6,9 +6,11 @@
 #
 #   bench/comprobar/medir.sh [BUILD_DIR] [ESCALA_EXPORT...] [-- LECCIONES...]
 #
-# Prints, per case, the best of 3 wall times of the real run and of the dry
-# run and their ratio (the goal: at most 1.2), and how the dry run grows from
-# the first case to the last (linear: about the growth of the case).
+# Prints, per case, the best of 7 wall times of the real run and of the dry
+# run in each format (the three run in turn, so a busy moment of the machine
+# falls on all of them), their ratios (the goal: at most 1.2), and how the
+# dry run grows from the first case to the last (linear: about the growth of
+# the case).
 set -euo pipefail
 
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -29,8 +31,26 @@ generar_import="$build/bench/import/pontexa_bench_import_generar"
 requerir_programas "$cli" "$generar_saga" "$generar_import"
 crear_trabajo
 
-fila() {  # caso real_ms comprobar_ms
-  awk -v c="$1" -v r="$2" -v s="$3" 'BEGIN { printf "%-22s %9d %12d %6.2f\n", c, r, s, (r > 0 ? s/r : 0) }'
+# Best wall time of each command over 7 turns, one command after another.
+mejores_ms() {  # "orden 1" "orden 2" ... (each a string for eval)
+  local -a mejor=()
+  local i k inicio fin t
+  for _ in 1 2 3 4 5 6 7; do
+    for ((k = 1; k <= $#; k++)); do
+      inicio=$(date +%s%N)
+      eval "${!k}" >/dev/null 2>&1 || true
+      fin=$(date +%s%N)
+      t=$(( (fin - inicio) / 1000000 ))
+      if [ -z "${mejor[$k]:-}" ] || [ "$t" -lt "${mejor[$k]}" ]; then mejor[$k]=$t; fi
+    done
+  done
+  for ((i = 1; i <= $#; i++)); do printf '%s ' "${mejor[$i]}"; done
+  echo
+}
+
+fila() {  # caso real_ms texto_ms json_ms
+  awk -v c="$1" -v r="$2" -v t="$3" -v j="$4" \
+    'BEGIN { printf "%-22s %8d %9d %8d %12.2f %11.2f\n", c, r, t, j, (r > 0 ? t/r : 0), (r > 0 ? j/r : 0) }'
 }
 
 crecimiento() {  # nombre primero ultimo t_primero t_ultimo
@@ -38,27 +58,29 @@ crecimiento() {  # nombre primero ultimo t_primero t_ultimo
     'BEGIN { printf "crecimiento de comprobar %s: %.2f veces (caso x%.1f)\n", n, (tp > 0 ? tu/tp : 0), u/p }'
 }
 
-printf '%-22s %9s %12s %6s\n' caso real_ms comprobar_ms ratio
+printf '%-22s %8s %9s %8s %12s %11s\n' caso real_ms texto_ms json_ms ratio_texto ratio_json
 declare -A exp_t imp_t
 for escala in "${escalas[@]}"; do
   xml="$trabajo/saga-$escala.xml"
   carpeta="$trabajo/qorda-$escala"
   mkdir -p "$carpeta"
   "$generar_saga" "$escala" "$xml"
-  real=$(mejor_de_tres_ms "$cli" exportar "$xml" --carpeta "$carpeta")
-  seco=$(mejor_de_tres_ms "$cli" comprobar exportar "$xml" --carpeta "$carpeta" --formato json)
-  exp_t[$escala]=$seco
-  fila "exportar escala $escala" "$real" "$seco"
+  args="\"$xml\" --carpeta \"$carpeta\""
+  read -r real texto json < <(mejores_ms "\"$cli\" exportar $args" "\"$cli\" comprobar exportar $args" \
+    "\"$cli\" comprobar exportar $args --formato json")
+  exp_t[$escala]=$json
+  fila "exportar escala $escala" "$real" "$texto" "$json"
   rm -rf "$carpeta" "$xml"
 done
 for n in "${tamanos[@]}"; do
   caso="$trabajo/$n"
   "$generar_import" "$caso" "$n" >/dev/null
   "$cli" importar "$caso/saga.xml" --carpeta "$caso/qorda" >/dev/null  # the file holds its section
-  real=$(mejor_de_tres_ms "$cli" importar "$caso/saga.xml" --carpeta "$caso/qorda")
-  seco=$(mejor_de_tres_ms "$cli" comprobar importar "$caso/saga.xml" --carpeta "$caso/qorda" --formato json)
-  imp_t[$n]=$seco
-  fila "importar $n" "$real" "$seco"
+  args="\"$caso/saga.xml\" --carpeta \"$caso/qorda\""
+  read -r real texto json < <(mejores_ms "\"$cli\" importar $args" "\"$cli\" comprobar importar $args" \
+    "\"$cli\" comprobar importar $args --formato json")
+  imp_t[$n]=$json
+  fila "importar $n" "$real" "$texto" "$json"
   rm -rf "$caso"
 done
 [ ${#escalas[@]} -gt 1 ] && crecimiento exportar "${escalas[0]}" "${escalas[-1]}" "${exp_t[${escalas[0]}]}" "${exp_t[${escalas[-1]}]}"

@@ -1,0 +1,101 @@
+#include "cli/informe.h"
+
+#include <algorithm>
+
+namespace pontexa::cli {
+namespace {
+
+// Examples shown per kind in the text report; the count tells the rest.
+constexpr std::size_t kEjemplosPorTipo = 10;
+constexpr std::string_view kCodigoCambiado = "codigo_cambiado";
+
+void AnadirJsonAviso(std::string& out, const Aviso& aviso, bool conTipo) {
+  out += '{';
+  if (conTipo) {
+    out += "\"tipo\": ";
+    AnadirJson(out, aviso.tipo);
+    out += ", \"mensaje\": ";
+    AnadirJson(out, aviso.Mensaje());
+  }
+  bool primero = !conTipo;
+  for (const Dato& dato : aviso.datos) {
+    if (!primero) out += ", ";
+    primero = false;
+    // Field names are the program's own words: nothing in them to escape.
+    out += '"';
+    out += dato.clave;
+    out += "\": ";
+    if (dato.esNumero) {
+      out += dato.valor;
+    } else {
+      AnadirJson(out, dato.valor);
+    }
+  }
+  out += '}';
+}
+
+}  // namespace
+
+void AnadirJson(std::string& out, std::string_view texto) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto especial = [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; };
+  out += '"';
+  // Runs without anything to escape go in at once.
+  for (auto inicio = texto.begin(); inicio != texto.end();) {
+    const auto fin = std::find_if(inicio, texto.end(), especial);
+    out.append(inicio, fin);
+    if (fin == texto.end()) break;
+    const auto u = static_cast<unsigned char>(*fin);
+    if (u < 0x20) {
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    } else {
+      out += '\\';
+      out += *fin;
+    }
+    inicio = fin + 1;
+  }
+  out += '"';
+}
+
+void Lista::Anadir(const Aviso& aviso) {
+  ++total_;
+  if (formato_ == Formato::Json) {
+    json_ += total_ > 1 ? ",\n    " : "\n    ";
+    AnadirJsonAviso(json_, aviso, conTipo_);
+    return;
+  }
+  // A handful of kinds: found by a look along them.
+  auto grupo = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& g) { return g.tipo == aviso.tipo; });
+  if (grupo == grupos_.end()) grupo = grupos_.insert(grupos_.end(), Grupo{aviso.tipo, 0, {}});
+  ++grupo->total;
+  if (grupo->ejemplos.size() < kEjemplosPorTipo) grupo->ejemplos.push_back(aviso.Mensaje());
+}
+
+void Lista::EscribirJson(std::ostream& salida) const {
+  if (total_ == 0) {
+    salida << "[]";
+    return;
+  }
+  salida << '[' << json_ << "\n  ]";
+}
+
+void Lista::EscribirTexto(std::string_view titulo, std::ostream& salida) const {
+  if (total_ == 0) return;
+  salida << titulo << " (" << total_ << "):\n";
+  for (const Grupo& grupo : grupos_) {
+    salida << "  " << grupo.tipo << " (" << grupo.total << "):\n";
+    for (const std::string& ejemplo : grupo.ejemplos) salida << "    - " << ejemplo << '\n';
+    if (grupo.total > kEjemplosPorTipo) salida << "    … y " << grupo.total - kEjemplosPorTipo << " más\n";
+  }
+}
+
+void Informe::Avisar(Aviso aviso) { (aviso.tipo == kCodigoCambiado ? codigos_ : avisos_).Anadir(aviso); }
+
+bool Informe::Fallar(Aviso error) {
+  errores_.Anadir(error);
+  return seguir_;
+}
+
+}  // namespace pontexa::cli

@@ -1,0 +1,73 @@
+#pragma once
+
+// What a transfer tells its observer, kept as the report will show it. A
+// district's dry run hears tens of thousands of cases: in JSON each one is
+// written out as it comes, in text only the count of each kind and its first
+// examples are kept, so they never all wait as objects.
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/avisos.h"
+
+namespace pontexa::cli {
+
+enum class Formato { Texto, Json };
+
+// One list of the report: the warnings, the changed codes or the errors.
+class Lista {
+ public:
+  // `conTipo`: each entry says its kind and message (the changed codes, all
+  // of one kind, carry their fields only).
+  Lista(Formato formato, bool conTipo) : formato_(formato), conTipo_(conTipo) {}
+
+  void Anadir(const Aviso& aviso);
+  std::size_t Total() const { return total_; }
+
+  // "[]", or the entries one a line.
+  void EscribirJson(std::ostream& salida) const;
+  // Grouped by kind in the order the kinds first came, a few examples each,
+  // under `titulo`; nothing when the list is empty.
+  void EscribirTexto(std::string_view titulo, std::ostream& salida) const;
+
+ private:
+  struct Grupo {
+    std::string_view tipo;
+    std::size_t total = 0;
+    std::vector<std::string> ejemplos;
+  };
+
+  Formato formato_;
+  bool conTipo_;
+  std::size_t total_ = 0;
+  std::string json_;
+  std::vector<Grupo> grupos_;
+};
+
+class Informe final : public Observador {
+ public:
+  // `seguirTrasErrores`: a dry run gathers every error; a real run with
+  // --avisos stops at the first, as it does without.
+  Informe(Formato formato, bool seguirTrasErrores)
+      : seguir_(seguirTrasErrores), avisos_(formato, true), codigos_(formato, false), errores_(formato, true) {}
+
+  void Avisar(Aviso aviso) override;
+  bool Fallar(Aviso error) override;
+
+  // Every warning but the codes changed to stay unique, which come apart.
+  const Lista& Avisos() const { return avisos_; }
+  const Lista& CodigosCambiados() const { return codigos_; }
+  const Lista& Errores() const { return errores_; }
+
+ private:
+  bool seguir_;
+  Lista avisos_, codigos_, errores_;
+};
+
+// `texto` as a JSON string, appended to `out`.
+void AnadirJson(std::string& out, std::string_view texto);
+
+}  // namespace pontexa::cli
