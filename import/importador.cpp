@@ -2,6 +2,8 @@
 
 #include "import/detail/importador_core.h"
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <optional>
 
 #include "tables/table_replacement.h"
@@ -34,6 +36,12 @@ void Importador::Avisar(std::string_view seccion, std::size_t hecho, std::size_t
 }
 
 ResumenImportacion Importador::Ejecutar() {
+  const ResumenImportacion resumen = Construir();
+  Colocar();
+  return resumen;
+}
+
+ResumenImportacion Importador::Construir() {
   AbrirHorario();
   AbrirTablas();
   EscribirDias();
@@ -43,9 +51,10 @@ ResumenImportacion Importador::Ejecutar() {
   ListaActividades.clear();
   ListaAsignaturas.clear();
   CerrarHorario();
-  ReemplazarSeccion();
   return resumen_;
 }
+
+void Importador::Colocar() { ReemplazarSeccion(); }
 
 void Importador::Notificar(std::string_view tipo, std::string mensaje, std::vector<Dato> datos) {
   observador_->Avisar({std::move(tipo), std::move(mensaje), std::move(datos)});
@@ -211,9 +220,25 @@ ComprobacionImportacion ComprobarImportacion(const std::filesystem::path& archiv
     // layout is kept): the section it holds is compared, then replaced in
     // memory as the real run replaces it; every read gives the same.
     saga::Document documento = saga::Document::Load(archivo, saga::kReadOnly);
-    std::vector<std::uint64_t> antes = FirmasActuales(documento);
-    std::vector<std::uint64_t> despues;
-    comprobacion.resumen = Importador(documento, carpeta, ajustes, {}, &observador, &despues).Ejecutar();
+    std::vector<std::uint64_t> antes, despues;
+    Importador importador(documento, carpeta, ajustes, {}, &observador, &despues);
+    {
+      // Walking a large section costs about what the import itself does; on
+      // a second core it costs no waiting. Both only read the document
+      // until Colocar().
+      std::exception_ptr fallo;
+      std::jthread lector([&] {
+        try {
+          antes = FirmasActuales(documento);
+        } catch (...) {
+          fallo = std::current_exception();
+        }
+      });
+      comprobacion.resumen = importador.Construir();
+      lector.join();
+      if (fallo) std::rethrow_exception(fallo);
+    }
+    importador.Colocar();
     comprobacion.cambios = Comparar(std::move(antes), std::move(despues));
     comprobacion.completa = true;
   } catch (const pontexa::Error& error) {

@@ -34,6 +34,11 @@ class Importador {
   // place of the old ones, so a failure leaves the document as it was.
   ResumenImportacion Ejecutar();
 
+  // Ejecutar() in its two halves: the first only reads the document, so
+  // another thread may read it meanwhile; the second changes it.
+  ResumenImportacion Construir();
+  void Colocar();
+
  private:
   // tablas_importacion.cpp
   void AbrirTablas();
