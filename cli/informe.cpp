@@ -8,6 +8,8 @@ namespace {
 // Examples shown per kind in the text report; the count tells the rest.
 constexpr std::size_t kEjemplosPorTipo = 10;
 constexpr std::string_view kCodigoCambiado = "codigo_cambiado";
+// Bytes of JSON a piece holds before the next one starts.
+constexpr std::size_t kTrozo = 1 << 18;
 
 void AnadirJsonAviso(std::string& out, const Aviso& aviso, bool conTipo) {
   out += '{';
@@ -62,8 +64,13 @@ void AnadirJson(std::string& out, std::string_view texto) {
 void Lista::Anadir(const Aviso& aviso) {
   ++total_;
   if (formato_ == Formato::Json) {
-    json_ += total_ > 1 ? ",\n    " : "\n    ";
-    AnadirJsonAviso(json_, aviso, conTipo_);
+    if (json_.empty() || json_.back().size() >= kTrozo) {
+      json_.emplace_back();
+      json_.back().reserve(kTrozo + 1024);
+    }
+    std::string& trozo = json_.back();
+    trozo += total_ > 1 ? ",\n    " : "\n    ";
+    AnadirJsonAviso(trozo, aviso, conTipo_);
     return;
   }
   // A handful of kinds: found by a look along them.
@@ -78,7 +85,9 @@ void Lista::EscribirJson(std::ostream& salida) const {
     salida << "[]";
     return;
   }
-  salida << '[' << json_ << "\n  ]";
+  salida << '[';
+  for (const std::string& trozo : json_) salida << trozo;
+  salida << "\n  ]";
 }
 
 void Lista::EscribirTexto(std::string_view titulo, std::ostream& salida) const {

@@ -43,7 +43,8 @@ class Lista {
   Formato formato_;
   bool conTipo_;
   std::size_t total_ = 0;
-  std::string json_;
+  // The entries' JSON in pieces of a fixed size: megabytes are never copied to grow.
+  std::vector<std::string> json_;
   std::vector<Grupo> grupos_;
 };
 
