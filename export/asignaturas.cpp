@@ -32,9 +32,7 @@ void Exportador::ExportarAsignaturas() {
     const std::string leidas = asignatura.AttributeCount() > 2 ? AtributoRecortado(asignatura, "hours") : std::string();
     const std::string horas = leidas.empty() ? std::string(kHorasPorDefecto) : leidas;
 
-    std::string propuesto = CodigoAsignatura(nombre);
-    const std::string codigo = Observando() ? codigos.Dar(propuesto) : codigos.Dar(std::move(propuesto));
-    if (Observando()) RevisarCodigo(layout.name, id, nombre, propuesto, codigo);
+    const std::string codigo = CodigoUnico(codigos, layout.name, id, nombre, CodigoAsignatura(nombre));
 
     tabla.Append();
     tabla.SetString(cod, codigo);

@@ -112,9 +112,11 @@ std::string MensajeCodigoCambiado(const Aviso& aviso) {
 }
 }  // namespace
 
-void Exportador::RevisarCodigo(std::string_view tabla, const std::string& id, const std::string& nombre,
-                               const std::string& propuesto, const std::string& codigo) {
-  if (propuesto == codigo) return;
+std::string Exportador::CodigoUnico(ListaCodigos& codigos, std::string_view tabla, const std::string& id,
+                                    const std::string& nombre, std::string propuesto) {
+  if (!Observando()) return codigos.Dar(std::move(propuesto));
+  std::string codigo = codigos.Dar(propuesto);
+  if (propuesto == codigo) return codigo;
   observador_->Avisar({"codigo_cambiado",
                        {},
                        Datos(DatoTexto("tabla", std::string(tabla)), DatoTexto("idsaga", text::AnsiToUtf8(id)),
@@ -122,6 +124,7 @@ void Exportador::RevisarCodigo(std::string_view tabla, const std::string& id, co
                              DatoTexto("propuesto", text::AnsiToUtf8(propuesto)),
                              DatoTexto("codigo", text::AnsiToUtf8(codigo))),
                        &MensajeCodigoCambiado});
+  return codigo;
 }
 
 void Exportador::RevisarRaiz() {

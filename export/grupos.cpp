@@ -27,8 +27,7 @@ void Exportador::ExportarGrupos() {
     const std::string descripcion = DescripcionGrupo(nombre, PrimerHijoRecortado(grupo));
     // The code works on the uncut level; the table keeps 5 characters of it.
     const PartesGrupo partes = DividirNombreGrupo(nombre);
-    const std::string codigo = codigos.Dar(partes.base);
-    if (Observando()) RevisarCodigo(layout.name, id, nombre, partes.base, codigo);
+    const std::string codigo = CodigoUnico(codigos, layout.name, id, nombre, partes.base);
 
     tabla.Append();
     tabla.SetString(abrev, codigo);

@@ -20,9 +20,7 @@ void Exportador::ExportarNombrados(const tables::TableLayout& layout, std::strin
     const std::string id = Id(actual, [&] { return Posicion{elemento, i + 1}; });
     if (Observando()) RevisarElemento(layout.name, actual, {elemento, i + 1}, id, vistos);
     const std::string nombre = PrimerHijoRecortado(actual);
-    std::string propuesto = codigoDe(nombre);
-    const std::string codigo = Observando() ? codigos.Dar(propuesto) : codigos.Dar(std::move(propuesto));
-    if (Observando()) RevisarCodigo(layout.name, id, nombre, propuesto, codigo);
+    const std::string codigo = CodigoUnico(codigos, layout.name, id, nombre, codigoDe(nombre));
 
     tabla.Append();
     tabla.SetString(abrev, codigo);

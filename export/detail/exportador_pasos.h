@@ -69,9 +69,10 @@ class Exportador {
   using IdsVistos = tables::TextIndex;  // each id and the first element that had it
   void RevisarElemento(std::string_view tabla, const saga::Element& elemento, const Posicion& posicion,
                        const std::string& id, IdsVistos& vistos);
-  // When observing: a code that had to change to stay unique.
-  void RevisarCodigo(std::string_view tabla, const std::string& id, const std::string& nombre,
-                     const std::string& propuesto, const std::string& codigo);
+  // The code `codigos` gives for `propuesto`; an observer hears when it had
+  // to change to stay unique.
+  std::string CodigoUnico(ListaCodigos& codigos, std::string_view tabla, const std::string& id,
+                          const std::string& nombre, std::string propuesto);
   // When observing: a document element that is not `document`.
   void RevisarRaiz();
 
