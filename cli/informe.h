@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/avisos.h"
+#include "intercambio/avisos.h"
 
 namespace pontexa::cli {
 

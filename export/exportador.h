@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/avisos.h"
+#include "intercambio/avisos.h"
 #include "platform/error.h"
 #include "saga/document.h"
 #include "tables/transfer_lock.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/avisos.h"
+#include "intercambio/avisos.h"
 #include "platform/error.h"
 #include "saga/document.h"
 #include "tables/transfer_lock.h"
