@@ -92,6 +92,18 @@ class ComprobarCliTest : public ::testing::Test {
   std::string Exportar(const fs::path& saga) const {
     return "exportar " + Citado(saga) + " --carpeta " + Citado(carpeta);
   }
+  // The sample school exported and solved: a copy of its SAGA file, and the
+  // exchange folder with its tables, DIASHORAST and SOLUC.
+  fs::path InstitutoResuelto() const {
+    EXPECT_EQ(Ejecutar(tmp, Exportar(instituto)).codigo, 0);
+    const fs::path saga = tmp / "instituto.xml";
+    fs::copy_file(instituto, saga);
+    for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
+      fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/qorda" / tabla, carpeta / tabla,
+                    fs::copy_options::overwrite_existing);
+    }
+    return saga;
+  }
   pontexa::test_support::TempFolder tmp;
   fs::path carpeta = tmp / "qorda";
   fs::path instituto = pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml";
@@ -143,13 +155,7 @@ TEST_F(ComprobarCliTest, UnaRaizQueNoEsDocumentSeAvisa) {
 }
 
 TEST_F(ComprobarCliTest, NoCambiaNadaEnLaCarpetaNiEnElArchivo) {
-  ASSERT_EQ(Ejecutar(tmp, Exportar(instituto)).codigo, 0);
-  const fs::path saga = tmp / "instituto.xml";
-  fs::copy_file(instituto, saga);
-  for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
-    fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/qorda" / tabla, carpeta / tabla,
-                  fs::copy_options::overwrite_existing);
-  }
+  const fs::path saga = InstitutoResuelto();
   const Estado antes = EstadoDe(carpeta), archivoAntes = EstadoDe(saga);
   for (const char* direccion : {"exportar", "importar"}) {
     for (const char* formato : {"texto", "json"}) {
@@ -234,13 +240,7 @@ TEST_F(ComprobarCliTest, UnArchivoQueFallariaDiceTodosSusErrores) {
 
 // What only the switch of the tables, or the save, would find.
 TEST_F(ComprobarCliTest, UnaTablaOUnArchivoQueNoSePuedenSustituirSonErrores) {
-  ASSERT_EQ(Ejecutar(tmp, Exportar(instituto)).codigo, 0);
-  const fs::path saga = tmp / "instituto.xml";
-  fs::copy_file(instituto, saga);
-  for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
-    fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/qorda" / tabla, carpeta / tabla,
-                  fs::copy_options::overwrite_existing);
-  }
+  const fs::path saga = InstitutoResuelto();
   const fs::perms soloLectura = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   fs::permissions(carpeta / "ASIGT.DBF", soloLectura);
   const Salida exportar = Ejecutar(tmp, "comprobar " + Exportar(saga) + " --formato json");
