@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/vista.h"
 
@@ -46,6 +47,25 @@ class VistaConSeams : public Vista {
   Vista& real_;
   std::optional<std::string> archivo_;
   bool sinMensajes_;
+};
+
+// What a test build's entry point adds: the status file and the view as the
+// variables say. Keeps the seam alive as long as the dialog that uses it.
+class SeamsDelEntorno {
+ public:
+  SeamsDelEntorno() = default;
+  SeamsDelEntorno(const SeamsDelEntorno&) = delete;
+  SeamsDelEntorno& operator=(const SeamsDelEntorno&) = delete;
+
+  std::filesystem::path ArchivoDeEstado(std::filesystem::path normal) const {
+    return VistaConSeams::ArchivoDeEstado(std::move(normal));
+  }
+  VistaDeLaLogica Envolver() {
+    return [this](app::Vista& real) -> app::Vista& { return vista_.emplace(VistaConSeams::DesdeElEntorno(real)); };
+  }
+
+ private:
+  std::optional<VistaConSeams> vista_;
 };
 
 }  // namespace pontexa::app

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,5 +48,9 @@ class Vista {
   // Whether the dialog is on the screen yet.
   virtual bool Visible() const = 0;
 };
+
+// The view the logic talks to, given the dialog's own: the dialog itself, or
+// a test seam around it.
+using VistaDeLaLogica = std::function<Vista&(Vista&)>;
 
 }  // namespace pontexa::app

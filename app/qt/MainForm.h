@@ -52,10 +52,6 @@ class TMForm : public QDialog, public Vista {
   Q_OBJECT
 
  public:
-  // The view the logic talks to, given this form: the form itself, or a test
-  // seam around it.
-  using VistaDeLaLogica = std::function<Vista&(Vista&)>;
-
   // Builds the dialog; FormCreate runs at the end.
   explicit TMForm(EntornoQt entorno, VistaDeLaLogica vista = {});
   ~TMForm() override;

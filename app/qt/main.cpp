@@ -40,11 +40,11 @@ int main(int argc, char** argv) {
   app::DialogosQt dialogos;
   app::TransferenciasDelNucleo transferencias;
   fs::path archivoEstado = app::ArchivoDeEstadoEn(carpetaPrograma);
-  app::TMForm::VistaDeLaLogica vista;
+  app::VistaDeLaLogica vista;
 #ifdef PONTEXA_SEAMS_DE_PRUEBA
-  archivoEstado = app::VistaConSeams::ArchivoDeEstado(archivoEstado);
-  std::optional<app::VistaConSeams> seams;
-  vista = [&seams](app::Vista& real) -> app::Vista& { return seams.emplace(app::VistaConSeams::DesdeElEntorno(real)); };
+  app::SeamsDelEntorno seams;
+  archivoEstado = seams.ArchivoDeEstado(archivoEstado);
+  vista = seams.Envolver();
 #endif
 
   app::TMForm MForm(app::EntornoQt{parametros, dialogos, transferencias, ayuda, ventanas, archivoEstado,

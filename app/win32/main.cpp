@@ -47,11 +47,11 @@ int WINAPI wWinMain(HINSTANCE instancia, HINSTANCE, PWSTR, int) {
   app::AyudaHtml ayuda(carpetaPrograma / app::kArchivoAyuda);
   app::TransferenciasDelNucleo transferencias;
   fs::path archivoEstado = app::ArchivoDeEstadoEn(carpetaPrograma);
-  app::VentanaPrincipal::VistaDeLaLogica vista;
+  app::VistaDeLaLogica vista;
 #ifdef PONTEXA_SEAMS_DE_PRUEBA
-  archivoEstado = app::VistaConSeams::ArchivoDeEstado(archivoEstado);
-  std::optional<app::VistaConSeams> seams;
-  vista = [&seams](app::Vista& real) -> app::Vista& { return seams.emplace(app::VistaConSeams::DesdeElEntorno(real)); };
+  app::SeamsDelEntorno seams;
+  archivoEstado = seams.ArchivoDeEstado(archivoEstado);
+  vista = seams.Envolver();
 #endif
   int resultado = 0;
   {

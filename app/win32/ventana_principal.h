@@ -31,10 +31,6 @@ struct EntornoWin32 {
 
 class VentanaPrincipal : public Vista {
  public:
-  // The view the logic talks to, given this form: the form itself, or a test
-  // seam around it.
-  using VistaDeLaLogica = std::function<Vista&(Vista&)>;
-
   // Builds the dialog, hidden; FormCreate runs at the end.
   VentanaPrincipal(HINSTANCE instancia, EntornoWin32 entorno, VistaDeLaLogica vista = {});
   ~VentanaPrincipal() override;
