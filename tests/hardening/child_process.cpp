@@ -156,6 +156,4 @@ FileHolder::~FileHolder() {
   Reap(pid_);
 }
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
-
 }  // namespace pontexa::test_support

@@ -63,6 +63,4 @@ class FileHolder {
   int stdinWrite_ = -1;
 };
 
-bool RunningAsRoot();
-
 }  // namespace pontexa::test_support

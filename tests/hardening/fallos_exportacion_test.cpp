@@ -20,6 +20,7 @@
 #include "platform/faults.h"
 #include "saga/document.h"
 #include "support/temp_folder.h"
+#include "support/usuario_comun.h"
 #include "tables/table_replacement.h"
 
 namespace fs = std::filesystem;
@@ -117,10 +118,14 @@ TEST_F(FallosExportacion, CarpetaDeIntercambioDeSoloLectura) {
   }
   EsperaViejas();
 
-  if (RunningAsRoot()) GTEST_SKIP() << "root escribe en carpetas de solo lectura";
-  fs::permissions(carpeta_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(ExportaNuevo(), pontexa::Error);
+  // Real: run as a user the folder's rights bind (root writes anywhere).
+  AbrirATodos(temp_.Path());
+  fs::permissions(carpeta_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const ResultadoComun r = ComoUsuarioComun([&] { ExportaNuevo(); });
   fs::permissions(carpeta_, fs::perms::owner_all);
+  if (!r.omitido.empty()) GTEST_SKIP() << r.omitido;
+  EXPECT_NE(r.fallo.find(carpeta_.filename().string()), std::string::npos) << r.fallo;
   EsperaViejas();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "support/temp_folder.h"
+#include "support/usuario_comun.h"
 #include "tables/dbf_fixture.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +24,10 @@ namespace pontexa::test_support {
 namespace {
 
 using platform::faults::Operation;
+
+// Folders a common user may read and enter but not write.
+constexpr fs::perms kLeerYEntrar = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
 
 class FallosImportacion : public ::testing::Test {
  protected:
@@ -91,11 +96,12 @@ TEST_F(FallosImportacion, CarpetaDeIntercambioInexistente) {
 // The import only reads the exchange folder: a folder it may not write to
 // changes nothing for it.
 TEST_F(FallosImportacion, CarpetaDeIntercambioDeSoloLecturaNoLaImpide) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root escribe en carpetas de solo lectura";
-  fs::permissions(carpeta_, fs::perms::owner_read | fs::perms::owner_exec);
-  const std::string error = ImportaYCaptura();
+  AbrirATodos(temp_.Path());
+  fs::permissions(carpeta_, kLeerYEntrar);
+  const ResultadoComun r = ComoUsuarioComun([&] { Importa(); });
   fs::permissions(carpeta_, fs::perms::owner_all);
-  EXPECT_EQ(error, "");
+  if (!r.omitido.empty()) GTEST_SKIP() << r.omitido;
+  EXPECT_EQ(r.fallo, "");
   EXPECT_EQ(ReadBytes(saga_), nueva_);
   EsperaTablasIntactas();
 }
@@ -111,12 +117,15 @@ TEST_F(FallosImportacion, ArchivoDeSagaDeSoloLectura) {
   }
   EsperaVieja();
 
-  if (RunningAsRoot()) GTEST_SKIP() << "root escribe en archivos de solo lectura";
-  // Real: on POSIX the folder, not the file's mode, decides whether the
-  // rename goes through; either way nothing may be half written.
-  fs::permissions(saga_, fs::perms::owner_read);
-  (void)ImportaYCaptura();
-  EsperaViejaONueva();
+  // Real: the file's mode is respected as Windows respects its read-only
+  // attribute, although on POSIX the folder alone would let the rename go.
+  AbrirATodos(temp_.Path());
+  fs::permissions(saga_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const ResultadoComun r = ComoUsuarioComun([&] { Importa(); });
+  if (!r.omitido.empty()) GTEST_SKIP() << r.omitido;
+  EXPECT_NE(r.fallo.find("centro.xml"), std::string::npos) << r.fallo;
+  EXPECT_NE(r.fallo.find("solo lectura"), std::string::npos) << r.fallo;
+  EsperaVieja();
 }
 
 TEST_F(FallosImportacion, CarpetaDelArchivoDeSagaDeSoloLectura) {
@@ -130,10 +139,12 @@ TEST_F(FallosImportacion, CarpetaDelArchivoDeSagaDeSoloLectura) {
   }
   EsperaVieja();
 
-  if (RunningAsRoot()) GTEST_SKIP() << "root escribe en carpetas de solo lectura";
-  fs::permissions(carpetaSaga_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(ImportaYCaptura().empty());
+  AbrirATodos(temp_.Path());
+  fs::permissions(carpetaSaga_, kLeerYEntrar);
+  const ResultadoComun r = ComoUsuarioComun([&] { Importa(); });
   fs::permissions(carpetaSaga_, fs::perms::owner_all);
+  if (!r.omitido.empty()) GTEST_SKIP() << r.omitido;
+  EXPECT_NE(r.fallo.find("centro.xml"), std::string::npos) << r.fallo;
   EsperaVieja();
 }
 

@@ -13,6 +13,18 @@
 
 namespace pontexa::test_support {
 
+void AbrirATodos(const std::filesystem::path& raiz) {
+  namespace fs = std::filesystem;
+  const auto abrir = [](const fs::path& ruta) {
+    const bool carpeta = fs::is_directory(ruta);
+    fs::permissions(ruta, carpeta ? fs::perms::all : fs::perms::owner_read | fs::perms::owner_write |
+                                                          fs::perms::group_read | fs::perms::group_write |
+                                                          fs::perms::others_read | fs::perms::others_write);
+  };
+  abrir(raiz);
+  for (const fs::directory_entry& entrada : fs::recursive_directory_iterator(raiz)) abrir(entrada.path());
+}
+
 #ifdef _WIN32
 
 ResultadoComun ComoUsuarioComun(const std::function<void()>&) {
