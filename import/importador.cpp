@@ -1,17 +1,17 @@
 #include "import/importador.h"
 
-#include "import/detail/importador_core.h"
 #include <algorithm>
 #include <exception>
-#include <thread>
 #include <optional>
+#include <thread>
 
-#include "tables/table_replacement.h"
-#include "tables/text_index.h"
-#include "text/cp1252.h"
+#include "import/detail/importador_core.h"
 #include "platform/file_update.h"
 #include "platform/files.h"
 #include "platform/utf8_path.h"
+#include "tables/table_replacement.h"
+#include "tables/text_index.h"
+#include "text/cp1252.h"
 
 namespace pontexa::importacion {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The system's texts are single-byte strings in Windows-1252 (the ANSI code
-// page of Spanish Windows). Every conversion between them and Unicode happens
-// here, and nowhere else.
+// page of Spanish Windows). The mapping between them and Unicode lives here
+// alone; UTF-8 and UTF-16 themselves are platform/wide_text.h's.
 
 #include <optional>
 #include <string>
