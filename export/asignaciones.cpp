@@ -170,7 +170,8 @@ void Exportador::ExportarAsignaciones() {
       }
 
       const std::optional<double> valorHoras = HorasComoNumero(horas);
-      if (Observando() && valorHoras && !HorasSonNumero(horas)) {
+      // Text that is no number reads as 1: only then is it worth a second look.
+      if (Observando() && valorHoras == 1.0 && !HorasSonNumero(horas)) {
         std::vector<Dato> datos = datosAsignada(asignada);
         datos.push_back(DatoTexto("horas", text::AnsiToUtf8(horas)));
         Notificar("horas_no_numericas",
