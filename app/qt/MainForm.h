@@ -5,7 +5,6 @@
 // (app/formulario.h), whose requests this view answers.
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>

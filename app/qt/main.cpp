@@ -4,7 +4,6 @@
 //   pontexa exportar|importar HWND automated, docked into Mirvane's window
 //                                 HWND (hexadecimal, no prefix)
 
-#include <optional>
 #include <string>
 #include <vector>
 

@@ -7,7 +7,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 

@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
