@@ -21,7 +21,6 @@ void Exportador::ExportarAsignaturas() {
   const std::vector<saga::Element> asignaturas = documento_.SelectNodes("/document/subjects/subject");
   tabla.Reserve(asignaturas.size());
   Avisar(layout.name, 0, asignaturas.size());
-  if (Observando()) RevisarRaiz();
   IdsVistos vistos(Observando() ? asignaturas.size() : 0);
   for (std::size_t i = 0; i < asignaturas.size(); ++i) {
     const saga::Element& asignatura = asignaturas[i];

@@ -90,9 +90,8 @@ TEST_F(TodoONadaTest, LaExportacionCompletaReemplazaLasSeisTablas) {
   // Nothing of the work is left beside the tables.
   std::set<std::string> nombres;
   for (const auto& [nombre, bytes] : Contenido(carpeta.Path())) nombres.insert(nombre);
-  // (PONTEXA.BLOQUEO, the transfers' empty lock file, stays with the folder.)
   EXPECT_THAT(nombres, ElementsAre("ASIGNOMT.DBF", "ASIGT.DBF", "AULAT.DBF", "DIASHORAST.DBF", "GRUPOST.DBF",
-                                   "PONTEXA.BLOQUEO", "PROFT.DBF", "SOLUC.DBF"));
+                                   "PROFT.DBF", "SOLUC.DBF"));
 }
 
 struct Fallo {
