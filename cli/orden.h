@@ -18,8 +18,8 @@ struct Orden {
   Tipo tipo = Tipo::Transferir;
   transferencia::Direccion direccion = transferencia::Direccion::Exportar;
   transferencia::Modo modo = transferencia::Modo::Real;  // Comprobar: `comprobar`
-  std::filesystem::path archivo;
-  std::optional<std::filesystem::path> carpeta;  // --carpeta; else C:\QORDA
+  std::filesystem::path archivo = {};
+  std::optional<std::filesystem::path> carpeta = {};  // --carpeta; else C:\QORDA
   bool avisos = false;                           // --avisos
   transferencia::Formato formato = transferencia::Formato::Texto;  // --formato, for comprobar
 };

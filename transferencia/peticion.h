@@ -53,16 +53,16 @@ class AntesDeSustituir {
 struct Peticion {
   Direccion direccion = Direccion::Exportar;
   Modo modo = Modo::Real;
-  std::filesystem::path archivo;  // the SAGA file
-  std::filesystem::path carpeta;  // Mirvane's exchange folder
-  text::RegionalSettings ajustes;
+  std::filesystem::path archivo = {};  // the SAGA file
+  std::filesystem::path carpeta = {};  // Mirvane's exchange folder
+  text::RegionalSettings ajustes = {};
   // A folder or SAGA file busy with another transfer: how long to wait, and
   // whom to tell once that the run waits. A dry run never waits.
-  tables::LockWait espera;
+  tables::LockWait espera = {};
   // Hears what the transfer loses or refuses without stopping and, in a dry
   // run, every error. Without one a real run does no extra work for it.
   Observador* observador = nullptr;
-  Progreso progreso;
+  Progreso progreso = {};
   AntesDeSustituir* antesDeSustituir = nullptr;  // real runs only
 };
 

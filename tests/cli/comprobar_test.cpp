@@ -47,6 +47,12 @@ std::uint32_t Registros(const fs::path& tabla) {
          static_cast<std::uint8_t>(b[6]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[7])) << 24;
 }
 
+// A text as a JSON string holds it: Windows paths' backslashes doubled.
+std::string EnJson(std::string texto) {
+  for (std::size_t i = texto.find('\\'); i != std::string::npos; i = texto.find('\\', i + 2)) texto.insert(i, 1, '\\');
+  return texto;
+}
+
 const std::vector<std::string> kTablas = {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "ASIGT", "DIASHORAST"};
 
 // One case of every kind the export reports.
@@ -158,7 +164,7 @@ TEST_F(ComprobarCliTest, UnaRaizQueNoEsDocumentEsUnError) {
   const Salida json = Ejecutar(tmp, "comprobar " + Exportar(saga) + " --formato json");
   EXPECT_EQ(json.codigo, 1) << json.out;
   EXPECT_THAT(json.out, HasSubstr("\"resultado\": \"error\""));
-  EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"raiz_no_document\", \"mensaje\": \"" + mensaje + "\""));
+  EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"raiz_no_document\", \"mensaje\": \"" + EnJson(mensaje) + "\""));
   for (const char* orden : {"exportar ", "importar "}) {
     const Salida real = Ejecutar(tmp, orden + Citado(saga) + " --carpeta " + Citado(carpeta));
     EXPECT_EQ(real.codigo, 1) << orden;
@@ -344,7 +350,7 @@ TEST(ComprobarImportarCli, CadaAvisoDeLaImportacionYLosCambiosDeLaSeccion) {
   EXPECT_THAT(json.out, HasSubstr("\"campo\": \"HORA\", \"registro\": 3, \"valor\": \"41\""));
   EXPECT_THAT(json.out, HasSubstr("\"tipo\": \"intervalo_no_definido\""));
   EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"id_no_en_archivo\", \"mensaje\": \"La asignatura 'LEN' de ASIGNOMT tiene "
-                                  "el id de SAGA 's2', que no está en el archivo '" + pontexa::platform::Utf8(saga) +
+                                  "el id de SAGA 's2', que no está en el archivo '" + EnJson(pontexa::platform::Utf8(saga)) +
                                   "': la importación lo escribe igualmente\", \"tabla\": \"ASIGNOMT\", \"codigo\": "
                                   "\"LEN\", \"idsaga\": \"s2\"}"));
   EXPECT_THAT(json.out, HasSubstr("\"registro\": 3, \"dia\": \"1\", \"intervalo\": \"i3\""));
