@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# The Windows build: cross-compiles Pontexa with Debian's MinGW-w64 (preset
-# "windows", build-windows/), runs the Windows test suite under Wine in a
-# scratch prefix and leaves the executables in build-windows/, with the
-# distribution Pontexa-<version>-win64.zip and its installer
-# Pontexa-<version>-instalar.exe, both tried under Wine.
+# The Windows build: cross-compiles Pontexa for 32-bit Windows with Debian's
+# MinGW-w64 (preset "windows", build-windows/), runs the Windows test suite
+# under Wine (its 32-bit loader, wine32) in a scratch prefix and leaves the
+# executables in build-windows/, with the distribution
+# Pontexa-<version>-win32.zip and its installer Pontexa-<version>-instalar.exe,
+# both tried under Wine.
 #
 #   scripts/windows.sh              every stage, in order
 #   scripts/windows.sh ETAPA...     only those stages (see ETAPAS below)
 #
 # pugixml (from Debian's source package) and GoogleTest (from the sources of
-# Debian's googletest package) are built for Windows once into
-# build-windows/deps/prefix, or $PONTEXA_WINDOWS_DEPS/prefix; later runs skip them.
+# Debian's googletest package) are built for 32-bit Windows once into
+# build-windows/deps-i686/prefix, or $PONTEXA_WINDOWS_DEPS/prefix; later runs
+# skip them (after checking that they are 32-bit libraries).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-windows"
-deps="${PONTEXA_WINDOWS_DEPS:-$build/deps}"
+deps="${PONTEXA_WINDOWS_DEPS:-$build/deps-i686}"
 prefix="$deps/prefix"
-mingw=x86_64-w64-mingw32
+mingw=i686-w64-mingw32
 export PONTEXA_WINDOWS_PREFIX="$prefix"
 
 # Stages run by default, in this order. A new stage is a function named
@@ -46,7 +48,7 @@ cmake_windows() {
   local source="$1" binary="$2"
   shift 2
   cmake -S "$source" -B "$binary" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null
   cmake --build "$binary" -j2 >/dev/null
   cmake --install "$binary" >/dev/null
 }
@@ -71,9 +73,23 @@ deb_src_entry() {
   as_root apt-get update -qq -o DPkg::Lock::Timeout=600
 }
 
+# A prefix made for another architecture (the 64-bit one of earlier builds)
+# would only fail at link time, far from the cause: say so here.
+comprobar_arquitectura() {
+  local biblioteca="$1" formato
+  formato="$("$mingw-objdump" -a "$biblioteca" 2>/dev/null | sed -n 's/.*file format //p' | sort -u || true)"
+  if [ "$formato" != "pe-i386" ]; then
+    echo "windows.sh: $biblioteca no es de 32 bits (formato ${formato:-desconocido})." >&2
+    echo "  PONTEXA_WINDOWS_DEPS=$deps tiene bibliotecas de otra arquitectura; use otra carpeta" >&2
+    echo "  (sin PONTEXA_WINDOWS_DEPS se compilan en build-windows/deps-i686)." >&2
+    exit 1
+  fi
+}
+
 etapa_pugixml() {
   if [ -f "$prefix/lib/cmake/pugixml/pugixml-config.cmake" ]; then
-    log "pugixml para Windows ya compilado"
+    comprobar_arquitectura "$prefix/lib/libpugixml.a"
+    log "pugixml para Windows (32 bits) ya compilado"
     return 0
   fi
   local sources="$deps/src"
@@ -85,16 +101,17 @@ etapa_pugixml() {
   fi
   local source
   source="$(ls -d "$sources"/pugixml-*/ | head -n 1)"
-  log "compilando pugixml para Windows ($source)"
+  log "compilando pugixml para Windows, 32 bits ($source)"
   cmake_windows "$source" "$deps/build-pugixml" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF
 }
 
 etapa_googletest() {
   if [ -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
-    log "GoogleTest para Windows ya compilado"
+    comprobar_arquitectura "$prefix/lib/libgtest.a"
+    log "GoogleTest para Windows (32 bits) ya compilado"
     return 0
   fi
-  log "compilando GoogleTest para Windows (/usr/src/googletest)"
+  log "compilando GoogleTest para Windows, 32 bits (/usr/src/googletest)"
   cmake_windows /usr/src/googletest "$deps/build-googletest" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
 }
 
