@@ -218,22 +218,18 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
             path = os.path.join(parent, name)
             z.write(path, os.path.relpath(path, base).replace(os.sep, "/"))
 PY
-  # The help pages, named one by one: the uninstaller removes those and no
-  # other file of a folder that may be Mirvane's.
   local ayuda="$build/distribucion/ayuda.nsh" pagina
   {
     echo '!macro AYUDA_INSTALAR'
     for pagina in "$carpeta/ayuda"/*; do echo "  File \"$pagina\""; done
     echo '!macroend'
-    echo '!macro AYUDA_QUITAR CARPETA'
-    for pagina in "$carpeta/ayuda"/*; do echo "  Delete \"\${CARPETA}\\$(basename "$pagina")\""; done
-    echo '!macroend'
   } >"$ayuda"
-  local icono="$build/recursos/pontexa.ico" desinstalador="$build/distribucion/Desinstalar Pontexa.exe"
-  makensis -V2 -DICONO="$icono" -DAYUDA_NSH="$ayuda" -DSALIDA="$desinstalador" \
-    "$root/packaging/windows/desinstalar.nsi"
-  makensis -V2 -DVERSION="$v" -DORIGEN="$carpeta" -DICONO="$icono" -DDESINSTALADOR_EXE="$desinstalador" \
-    -DAYUDA_NSH="$ayuda" -DSALIDA="$build/Pontexa-$v-instalar.exe" "$root/packaging/windows/pontexa.nsi"
+  local desinstalador="$build/distribucion/Desinstalar Pontexa.exe"
+  cp "$build/packaging/Desinstalar Pontexa.exe" "$desinstalador"
+  "$mingw-strip" "$desinstalador"
+  makensis -V2 -DVERSION="$v" -DORIGEN="$carpeta" -DICONO="$build/recursos/pontexa.ico" \
+    -DDESINSTALADOR_EXE="$desinstalador" -DAYUDA_NSH="$ayuda" -DSALIDA="$build/Pontexa-$v-instalar.exe" \
+    "$root/packaging/windows/pontexa.nsi"
   log "$(cd "$build" && ls -l "$nombre.zip" "Pontexa-$v-instalar.exe" | awk '{print $NF, $5}' | tr '\n' ' ')"
 }
 

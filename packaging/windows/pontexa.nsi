@@ -3,8 +3,9 @@
 ;            -DDESINSTALADOR_EXE=<Desinstalar Pontexa.exe> -DAYUDA_NSH=<ayuda.nsh>
 ;            -DSALIDA=<installer.exe> pontexa.nsi
 ; ORIGEN holds Pontexa.exe, pontexa-cli.exe, SAGA.chm, LÉAME.txt and the help
-; pages in ayuda\; the uninstaller is built first from desinstalar.nsi;
-; AYUDA_NSH defines AYUDA_INSTALAR, the File lines of the help pages.
+; pages in ayuda\; DESINSTALADOR_EXE is the uninstaller the build makes
+; (desinstalar.cpp); AYUDA_NSH defines AYUDA_INSTALAR, the File lines of the
+; help pages.
 
 !macro REQUIERE NOMBRE
   !ifndef ${NOMBRE}
@@ -18,7 +19,25 @@
 !insertmacro REQUIERE AYUDA_NSH
 !insertmacro REQUIERE SALIDA
 
-!include "comun.nsh"
+Unicode true
+; 32-bit, as the programs: on 64-bit Windows the registry entry goes to the
+; 32-bit view, beside Mirvane's.
+Target x86-unicode
+SetCompressor /SOLID lzma
+; Administrator rights only when the chosen folder needs them (below).
+RequestExecutionLevel user
+
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+
+!define CLAVE_DESINSTALAR "Software\Microsoft\Windows\CurrentVersion\Uninstall\Pontexa"
+!define DESINSTALADOR "Desinstalar Pontexa.exe"
+!define EDITOR "Equipo de Pontexa"
+; The Start-menu shortcut to the dialog (for running it by hand).
+!define ACCESO "Pontexa.lnk"
+
+Var Administrador  ; 1 when this process has an administrator's rights
+
 !include "MUI2.nsh"
 !include "${AYUDA_NSH}"
 
@@ -30,7 +49,6 @@ InstallDir "C:\Mirvane"
 ShowInstDetails show
 
 !define MUI_ICON "${ICONO}"
-!define MUI_UNICON "${ICONO}"
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Elija la carpeta de Mirvane, la que contiene su programa: Mirvane abre Pontexa desde ella y lee allí el archivo de estado Mirvane.ini."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Carpeta de Mirvane"
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SaltarSiYaElegida
@@ -45,7 +63,15 @@ ShowInstDetails show
 Var Elevado  ; 1 in the copy started with an administrator's rights
 
 Function .onInit
-  !insertmacro DETECTAR_ADMINISTRADOR
+  ; UserInfo says "Admin" only for a token with the rights in force (an
+  ; administrator's elevated process), not for one UAC has filtered.
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 == "Admin"
+    StrCpy $Administrador 1
+  ${Else}
+    StrCpy $Administrador 0
+  ${EndIf}
   ${GetParameters} $1
   ClearErrors
   ${GetOptions} $1 "/ELEVADO" $2
@@ -106,7 +132,9 @@ Function ComprobarPermisos
   ${If} ${Silent}
     StrCpy $0 "/S $0"
   ${EndIf}
-  !insertmacro REPETIR_COMO_ADMINISTRADOR
+  ; Windows asks the user; this one waits for the copy with the rights.
+  ClearErrors
+  ExecShellWait "runas" "$EXEPATH" "$0"
   ${If} ${Errors}
     MessageBox MB_ICONEXCLAMATION|MB_OK "Instalar en $INSTDIR necesita permisos de administrador, y no se han concedido. Elija otra carpeta o vuelva a intentarlo." /SD IDOK
     ${If} ${Silent}

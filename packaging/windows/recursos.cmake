@@ -1,7 +1,8 @@
 # The Windows programs' resources: an icon made from packaging/linux/pontexa.svg
 # (rsvg-convert draws each size, icoutils' icotool gathers them), the
 # application manifest and the version numbers, made once for both programs;
-# pontexa_recursos_windows(TARGET RC) adds a program's own .rc to it.
+# pontexa_recursos_windows(TARGET RC) adds a program's own .rc to it; and the
+# uninstaller the installer ships.
 
 find_program(PONTEXA_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(PONTEXA_ICOTOOL icotool REQUIRED)
@@ -59,3 +60,30 @@ function(pontexa_recursos_windows target rc)
     ${PROJECT_SOURCE_DIR}/packaging/windows/recursos_comunes.rc)
   add_dependencies(${target} pontexa_icono)
 endfunction()
+
+# "Desinstalar Pontexa.exe", which the installer puts beside the programs. It
+# removes the help pages by name, those of ayuda/ that the build ships.
+file(GLOB paginas_de_ayuda CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ayuda/*.htm ${PROJECT_SOURCE_DIR}/ayuda/*.css)
+set(lista_de_paginas)
+foreach(pagina ${paginas_de_ayuda})
+  get_filename_component(nombre ${pagina} NAME)
+  string(APPEND lista_de_paginas "L\"${nombre}\", ")
+endforeach()
+file(CONFIGURE OUTPUT ${PONTEXA_RECURSOS_DIR}/desinstalar_archivos.h CONTENT
+"#pragma once
+// What the installer puts in the folder, by name.
+inline constexpr const wchar_t* kArchivos[] = {L\"Pontexa.exe\", L\"pontexa-cli.exe\", L\"SAGA.chm\", L\"LÉAME.txt\",
+                                               L\"Desinstalar Pontexa.exe\"};
+inline constexpr const wchar_t* kPaginasDeAyuda[] = {${lista_de_paginas}};
+")
+add_executable(pontexa_desinstalar WIN32 ${CMAKE_CURRENT_LIST_DIR}/desinstalar.cpp)
+target_include_directories(pontexa_desinstalar PRIVATE ${PONTEXA_RECURSOS_DIR})
+target_compile_definitions(pontexa_desinstalar PRIVATE UNICODE _UNICODE)
+target_link_options(pontexa_desinstalar PRIVATE -municode)
+target_link_libraries(pontexa_desinstalar PRIVATE shell32 ole32 advapi32 user32 uuid)
+pontexa_warnings(pontexa_desinstalar)
+set_target_properties(pontexa_desinstalar PROPERTIES
+  OUTPUT_NAME "Desinstalar Pontexa" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+pontexa_recursos_windows(pontexa_desinstalar ${CMAKE_CURRENT_LIST_DIR}/desinstalar.rc)
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/desinstalar.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/desinstalar.manifest)
