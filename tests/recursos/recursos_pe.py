@@ -41,7 +41,9 @@ ESPERADO = {
 def recursos(pe, tipo):
     """{id: bytes} of the resources of one type, any language."""
     encontrados = {}
-    for entrada in getattr(pe, "DIRECTORY_ENTRY_RESOURCE", pefile.Structure("")).entries:
+    if not hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
+        return encontrados
+    for entrada in pe.DIRECTORY_ENTRY_RESOURCE.entries:
         if entrada.id != tipo:
             continue
         for nombre in entrada.directory.entries:
@@ -52,10 +54,14 @@ def recursos(pe, tipo):
 
 
 class RecursosDeLosProgramas(unittest.TestCase):
+    leidos = {}
+
     def cada_programa(self):
         for nombre, ruta in PROGRAMAS.items():
             with self.subTest(programa=nombre):
-                yield nombre, pefile.PE(ruta)
+                if nombre not in self.leidos:
+                    self.leidos[nombre] = pefile.PE(ruta)
+                yield nombre, self.leidos[nombre]
 
     def test_programa_de_32_bits(self):
         for _, pe in self.cada_programa():
