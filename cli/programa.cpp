@@ -85,6 +85,9 @@ int EjecutarPontexaCli(const std::vector<std::string>& argumentos, std::ostream&
     case Orden::Tipo::Transferir:
       break;
   }
+  // PENDIENTE: once the system layer tells that an interruption came after
+  // the commit point (and was held), say so here in one line on stderr,
+  // after the result, whose status stays the exit status.
   try {
     return orden.modo == transferencia::Modo::Comprobar ? Comprobar(orden, salida, errores)
                                                         : Transferir(orden, salida, errores);
