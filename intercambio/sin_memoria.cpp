@@ -8,12 +8,17 @@
 
 namespace pontexa::intercambio {
 
+namespace {
+
+std::string Cifras(std::uintmax_t n) {
+  char cifras[24];  // 2^64 has 20 digits
+  return std::string(cifras, std::to_chars(cifras, cifras + sizeof cifras, n).ptr);
+}
+
+}  // namespace
+
 std::string TamanoLegible(std::uintmax_t bytes) {
-  char cifras[32];
-  if (bytes < 1024) {
-    const auto fin = std::to_chars(cifras, cifras + sizeof cifras, bytes).ptr;
-    return std::string(cifras, fin) + (bytes == 1 ? " byte" : " bytes");
-  }
+  if (bytes < 1024) return Cifras(bytes) + (bytes == 1 ? " byte" : " bytes");
   static constexpr std::array<const char*, 4> kUnidades = {"KB", "MB", "GB", "TB"};
   std::size_t unidad = 0;
   std::uintmax_t base = 1024;
@@ -23,10 +28,7 @@ std::string TamanoLegible(std::uintmax_t bytes) {
   }
   // Tenths of the unit, rounded, in integers: no floating point, no locale.
   const std::uintmax_t decimas = bytes / base * 10 + (bytes % base * 10 + base / 2) / base;
-  auto fin = std::to_chars(cifras, cifras + sizeof cifras, decimas / 10).ptr;
-  *fin++ = ',';
-  fin = std::to_chars(fin, cifras + sizeof cifras, decimas % 10).ptr;
-  return std::string(cifras, fin) + " " + kUnidades[unidad];
+  return Cifras(decimas / 10) + "," + Cifras(decimas % 10) + " " + kUnidades[unidad];
 }
 
 std::string SinMemoriaPara(std::string_view para, const std::filesystem::path& archivo) {
