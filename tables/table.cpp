@@ -8,7 +8,6 @@
 #include "platform/error_context.h"
 #include "platform/files.h"
 #include "tables/code_pages.h"
-#include "tables/dbf_format.h"
 #include "tables/dbf_header.h"
 #include "tables/table_file.h"
 #include "tables/field_values.h"
@@ -173,8 +172,10 @@ struct Table::Impl {
       Fail(WithContext("No se puede abrir la tabla " + name, platform::Quoted(path), error.what()));
     }
     dbf::Header parsed;
+    std::vector<std::uint32_t> current;
     try {
       parsed = dbf::ParseHeader(content);
+      current = dbf::LiveRecords(content, parsed);
     } catch (const dbf::FormatError& error) {
       Fail("La tabla " + name + " ('" + platform::Utf8(path) + "') está dañada: " + error.what());
     }
@@ -182,12 +183,6 @@ struct Table::Impl {
     std::unordered_map<std::string, std::size_t> byName;
     for (std::size_t i = 0; i < parsed.fields.size(); ++i)
       if (!parsed.fields[i].hidden) byName.try_emplace(text::CaseInsensitiveKey(parsed.fields[i].name), i);
-    std::vector<std::uint32_t> current;
-    current.reserve(parsed.recordCount);
-    for (std::uint32_t record = 0; record < parsed.recordCount; ++record) {
-      const std::size_t start = parsed.headerLength + static_cast<std::size_t>(record) * parsed.recordLength;
-      if (content[start] != dbf::kRecordDeleted) current.push_back(record);
-    }
 
     converter = dbf::CodePageConverter(dbf::CodePageOfDriver(parsed.languageDriver));
     bytes = std::move(content);
