@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
-#include <chrono>
 
 #include "support/temp_folder.h"
+#include "tables/dbf_fixture.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include "tables/outside_program.h"
 #endif
-#include "tables/dbf_fixture.h"
 
 namespace pontexa::tables {
 namespace {
@@ -166,27 +165,24 @@ TEST_F(TableOperations, TwoOpenTablesOnOneFileExcludeEachOther) {
 // Another program (here a Python child holding flock) has the table open.
 TEST_F(TableOperations, TableHeldByAnotherProgramDoesNotOpen) {
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
-  const std::string path = platform::Utf8(folder / "Grupost.Dbf");
-  const std::string command =
-      "/usr/bin/python3 -c \"import fcntl,sys; f=open(sys.argv[1],'rb'); fcntl.flock(f, fcntl.LOCK_EX); "
-      "print('ok', flush=True); sys.stdin.read()\" '" + path + "'";
-  FILE* child = popen(command.c_str(), "w");
-  ASSERT_NE(child, nullptr);
-  // The child says nothing we can read through a write pipe; wait for the lock instead.
+  static const char* kHold =
+      "import fcntl, sys\n"
+      "f = open(sys.argv[1], 'rb')\n"
+      "fcntl.flock(f, fcntl.LOCK_EX)\n"
+      "print('ok', flush=True)\n"
+      "sys.stdin.read()\n";
+  test_support::OutsideProgram holder({"/usr/bin/python3", "-c", kHold, (folder / "Grupost.Dbf").string()});
+  ASSERT_EQ(holder.ReadLine(), "ok");  // the lock is held from here
   Table table(folder.Path(), "GRUPOST");
-  bool held = false;
-  for (int attempt = 0; attempt < 200 && !held; ++attempt) {
-    try {
-      table.Open();
-      table.Close();
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    } catch (const TableError& error) {
-      held = true;
-      EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
-    }
+  try {
+    table.Open();
+    ADD_FAILURE() << "opened a table another program holds";
+  } catch (const TableError& error) {
+    EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
   }
-  pclose(child);  // closes the child's stdin: it ends and lets go
-  EXPECT_TRUE(held);
+  const auto ended = holder.Finish();  // its stdin ends: it lets go
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->exitCode, 0) << ended->output;
   table.Open();
   EXPECT_TRUE(table.Active());
 }
