@@ -390,7 +390,11 @@ struct FileLock::Impl {
 #endif
 };
 
-std::optional<FileLock> FileLock::TryExclusive(const fs::path& path) {
+std::optional<FileLock> FileLock::TryExclusive(const fs::path& path) { return TryLocking(path, true); }
+
+std::optional<FileLock> FileLock::TryShared(const fs::path& path) { return TryLocking(path, false); }
+
+std::optional<FileLock> FileLock::TryLocking(const fs::path& path, bool exclusive) {
   if (faults::ShouldFail(faults::Operation::Open, Utf8(path))) return std::nullopt;
   FileLock lock;
   lock.impl_ = std::make_unique<Impl>();
@@ -410,7 +414,8 @@ std::optional<FileLock> FileLock::TryExclusive(const fs::path& path) {
   OVERLAPPED farByte{};
   farByte.Offset = 0;
   farByte.OffsetHigh = 0x7FFFFFFF;
-  if (!LockFileEx(lock.impl_->handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &farByte)) {
+  const DWORD kind = exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  if (!LockFileEx(lock.impl_->handle, kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &farByte)) {
     CloseHandle(lock.impl_->handle);
     lock.impl_->handle = INVALID_HANDLE_VALUE;
     return std::nullopt;
@@ -419,7 +424,8 @@ std::optional<FileLock> FileLock::TryExclusive(const fs::path& path) {
   // O_NONBLOCK: a FIFO in place of a table must not hang the open.
   lock.impl_->fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (lock.impl_->fd < 0) Fail("No se puede abrir", path, errno);
-  if (RetryOnInterrupt([&] { return ::flock(lock.impl_->fd, LOCK_EX | LOCK_NB); }) != 0) {
+  const int kind = exclusive ? LOCK_EX : LOCK_SH;
+  if (RetryOnInterrupt([&] { return ::flock(lock.impl_->fd, kind | LOCK_NB); }) != 0) {
     ::close(lock.impl_->fd);
     lock.impl_->fd = -1;
     return std::nullopt;

@@ -132,15 +132,18 @@ void SyncFile(const std::filesystem::path& path);
 // Flushes a folder's entries to disk, so renames inside it survive a crash.
 void SyncFolder(const std::filesystem::path& folder);
 
-// An exclusive advisory lock on a file, held while the object lives
-// (flock on POSIX, LockFileEx on Windows). Other processes that ask for the
-// same lock fail at once instead of waiting.
+// An advisory lock on a file, held while the object lives (flock on POSIX,
+// LockFileEx on Windows). Other processes that ask for a lock it excludes
+// fail at once instead of waiting.
 class FileLock {
  public:
   // Empty when another process holds the lock (on Windows also when it holds
   // the file open without sharing); throws pontexa::Error when the file
   // cannot be opened at all.
   static std::optional<FileLock> TryExclusive(const std::filesystem::path& path);
+  // The same for a shared lock, for a reader: any number of shared locks go
+  // together; an exclusive one excludes them and is excluded by them.
+  static std::optional<FileLock> TryShared(const std::filesystem::path& path);
   // The same on a lock file of ours, created when missing (opened for
   // reading when it exists but cannot be written).
   static std::optional<FileLock> TryExclusiveCreating(const std::filesystem::path& path);
@@ -153,6 +156,7 @@ class FileLock {
 
  private:
   FileLock() = default;
+  static std::optional<FileLock> TryLocking(const std::filesystem::path& path, bool exclusive);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

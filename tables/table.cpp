@@ -44,6 +44,7 @@ struct Table::Impl {
   std::string name;
   text::RegionalSettings settings;
   std::optional<fs::path> file;  // set by SetFile
+  bool exclusive = true;
 
   bool active = false;
   std::optional<platform::FileLock> lock;
@@ -163,9 +164,11 @@ struct Table::Impl {
     std::optional<platform::FileLock> held;
     std::string content;
     try {
-      held = platform::FileLock::TryExclusive(path);
+      held = exclusive ? platform::FileLock::TryExclusive(path) : platform::FileLock::TryShared(path);
       if (!held) Fail("La tabla " + name + " está en uso por otro programa");
       content = platform::ReadFile(path);
+      // A shared reader keeps nothing of the file once its bytes are read.
+      if (!exclusive) held.reset();
     } catch (const TableError&) {
       throw;
     } catch (const pontexa::Error& error) {
@@ -321,6 +324,8 @@ Table::Table(fs::path folder, std::string tableName, text::RegionalSettings sett
 Table::~Table() = default;
 
 void Table::SetFile(fs::path file) { impl_->file = std::move(file); }
+void Table::SetExclusive(bool exclusive) { impl_->exclusive = exclusive; }
+bool Table::Exclusive() const { return impl_->exclusive; }
 void Table::Open() { impl_->Open(); }
 void Table::Close() { impl_->Close(); }
 bool Table::Active() const { return impl_->active; }

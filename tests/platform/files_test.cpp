@@ -178,6 +178,21 @@ TEST(FileLock, IsExclusiveUntilReleased) {
   EXPECT_THROW(FileLock::TryExclusive(folder / "missing.dbf"), Error);
 }
 
+TEST(FileLock, SharedLocksGoTogetherAndExcludeAnExclusiveOne) {
+  TempFolder folder;
+  const fs::path table = folder / "SOLUC.DBF";
+  WriteBytes(table, "x");
+  std::optional<FileLock> reader = FileLock::TryShared(table);
+  ASSERT_TRUE(reader.has_value());
+  EXPECT_TRUE(FileLock::TryShared(table).has_value());
+  EXPECT_FALSE(FileLock::TryExclusive(table).has_value());
+  reader.reset();
+  std::optional<FileLock> writer = FileLock::TryExclusive(table);
+  ASSERT_TRUE(writer.has_value());
+  EXPECT_FALSE(FileLock::TryShared(table).has_value());
+  EXPECT_THROW(FileLock::TryShared(folder / "missing.dbf"), Error);
+}
+
 TEST(ReadFile, ReadsEveryByteAndNamesAMissingFile) {
   TempFolder folder;
   const std::string bytes("a\0b\r\n\x1A", 6);

@@ -7,6 +7,7 @@
 
 #include "support/temp_folder.h"
 #include "tables/dbf_fixture.h"
+#include "tables/table_replacement.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -159,6 +160,57 @@ TEST_F(TableOperations, TwoOpenTablesOnOneFileExcludeEachOther) {
   first.Close();
   second.Open();
   EXPECT_TRUE(second.Active());
+}
+
+// A dry run reads with shared access and keeps nothing open: a real
+// transfer meanwhile checks, locks and replaces the table as if it were not
+// there, and the dry run goes on reading what it read.
+TEST_F(TableOperations, ADryRunReaderNeverStandsInTheWayOfATransfer) {
+  Table dryRun(folder.Path(), "GRUPOST");
+  dryRun.SetExclusive(false);
+  dryRun.Open();
+  Table otherDryRun(folder.Path(), "GRUPOST");
+  otherDryRun.SetExclusive(false);
+  otherDryRun.Open();
+
+  // The export's check of the old table, then its switch.
+  EXPECT_NO_THROW(RequireReplaceableTable(folder.Path(), "GRUPOST"));
+  {
+    TableReplacement replacement(folder.Path());
+    DbfFixture fresh;
+    fresh.fields = {{"ABREV", 'C', 10}, {"IDSAGA", 'C', 20}};
+    fresh.rows = {{"3C", "g-9"}};
+    fresh.WriteTo(replacement.StagingPath("GRUPOST"));
+    EXPECT_NO_THROW(replacement.Commit());
+  }
+  // The import's reading.
+  Table real(folder.Path(), "GRUPOST");
+  real.Open();
+  EXPECT_EQ(real.FieldByName("ABREV").AsString(), "3C");
+
+  EXPECT_EQ(dryRun.RecordCount(), 5u);
+  EXPECT_TRUE(dryRun.Locate("ABREV", "1B"));
+  EXPECT_EQ(dryRun.FieldByName("IDSAGA").AsString(), "g-2");
+  EXPECT_TRUE(dryRun.Active());
+}
+
+// ... and meets a table another program holds as the real run would.
+TEST_F(TableOperations, ADryRunReaderFindsAHeldTableHeld) {
+  Table real(folder.Path(), "GRUPOST");
+  EXPECT_TRUE(real.Exclusive());
+  real.Open();
+  Table dryRun(folder.Path(), "GRUPOST");
+  dryRun.SetExclusive(false);
+  try {
+    dryRun.Open();
+    ADD_FAILURE() << "read a table held for exclusive use";
+  } catch (const TableError& error) {
+    EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
+  }
+  EXPECT_FALSE(dryRun.Active());
+  real.Close();
+  dryRun.Open();
+  EXPECT_EQ(dryRun.RecordCount(), 5u);
 }
 
 #ifndef _WIN32
