@@ -114,6 +114,39 @@ std::string ReadFile(const fs::path& path) {
   return bytes;
 }
 
+std::optional<std::string> ReadFileShared(const fs::path& path) {
+#ifdef _WIN32
+  if (faults::ShouldFail(faults::Operation::Open, Utf8(path))) Fail("No se puede leer", path, EACCES);
+  RequireRegularFile(path, "No se puede abrir");
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return std::nullopt;
+    SetLastError(code);
+    FailWindows("No se puede abrir", path);
+  }
+  std::string bytes;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(handle, &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  // To the end, whatever the size said: another program may be writing it.
+  char buffer[1 << 16];
+  DWORD got = 0;
+  BOOL read = FALSE;
+  while ((read = ::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
+  const DWORD code = GetLastError();
+  CloseHandle(handle);
+  if (!read) {
+    SetLastError(code);
+    FailWindows("No se puede leer", path);
+  }
+  return bytes;
+#else
+  // Nothing on POSIX keeps a reader out, and a plain read locks nothing.
+  return ReadFile(path);
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // OutputFile
 
@@ -390,11 +423,7 @@ struct FileLock::Impl {
 #endif
 };
 
-std::optional<FileLock> FileLock::TryExclusive(const fs::path& path) { return TryLocking(path, true); }
-
-std::optional<FileLock> FileLock::TryShared(const fs::path& path) { return TryLocking(path, false); }
-
-std::optional<FileLock> FileLock::TryLocking(const fs::path& path, bool exclusive) {
+std::optional<FileLock> FileLock::TryExclusive(const fs::path& path) {
   if (faults::ShouldFail(faults::Operation::Open, Utf8(path))) return std::nullopt;
   FileLock lock;
   lock.impl_ = std::make_unique<Impl>();
@@ -414,8 +443,7 @@ std::optional<FileLock> FileLock::TryLocking(const fs::path& path, bool exclusiv
   OVERLAPPED farByte{};
   farByte.Offset = 0;
   farByte.OffsetHigh = 0x7FFFFFFF;
-  const DWORD kind = exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
-  if (!LockFileEx(lock.impl_->handle, kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &farByte)) {
+  if (!LockFileEx(lock.impl_->handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &farByte)) {
     CloseHandle(lock.impl_->handle);
     lock.impl_->handle = INVALID_HANDLE_VALUE;
     return std::nullopt;
@@ -424,8 +452,7 @@ std::optional<FileLock> FileLock::TryLocking(const fs::path& path, bool exclusiv
   // O_NONBLOCK: a FIFO in place of a table must not hang the open.
   lock.impl_->fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (lock.impl_->fd < 0) Fail("No se puede abrir", path, errno);
-  const int kind = exclusive ? LOCK_EX : LOCK_SH;
-  if (RetryOnInterrupt([&] { return ::flock(lock.impl_->fd, kind | LOCK_NB); }) != 0) {
+  if (RetryOnInterrupt([&] { return ::flock(lock.impl_->fd, LOCK_EX | LOCK_NB); }) != 0) {
     ::close(lock.impl_->fd);
     lock.impl_->fd = -1;
     return std::nullopt;

@@ -32,6 +32,13 @@ class FileError : public Error {
 // waited on.
 std::string ReadFile(const std::filesystem::path& path);
 
+// ReadFile as a passing reader: no lock taken, every kind of sharing allowed
+// (reading, writing, renaming, deleting), the file closed before it returns,
+// so that nobody else is refused because of this read. Empty when another
+// program holds the file open without sharing (Windows; POSIX has no such
+// thing); throws as ReadFile otherwise.
+std::optional<std::string> ReadFileShared(const std::filesystem::path& path);
+
 // Throws pontexa::Error naming `path` unless it is a regular file (links
 // followed); `what` starts the message ("No se puede abrir").
 void RequireRegularFile(const std::filesystem::path& path, const std::string& what);
@@ -132,18 +139,15 @@ void SyncFile(const std::filesystem::path& path);
 // Flushes a folder's entries to disk, so renames inside it survive a crash.
 void SyncFolder(const std::filesystem::path& folder);
 
-// An advisory lock on a file, held while the object lives (flock on POSIX,
-// LockFileEx on Windows). Other processes that ask for a lock it excludes
-// fail at once instead of waiting.
+// An exclusive advisory lock on a file, held while the object lives
+// (flock on POSIX, LockFileEx on Windows). Other processes that ask for the
+// same lock fail at once instead of waiting.
 class FileLock {
  public:
   // Empty when another process holds the lock (on Windows also when it holds
   // the file open without sharing); throws pontexa::Error when the file
   // cannot be opened at all.
   static std::optional<FileLock> TryExclusive(const std::filesystem::path& path);
-  // The same for a shared lock, for a reader: any number of shared locks go
-  // together; an exclusive one excludes them and is excluded by them.
-  static std::optional<FileLock> TryShared(const std::filesystem::path& path);
   // The same on a lock file of ours, created when missing (opened for
   // reading when it exists but cannot be written).
   static std::optional<FileLock> TryExclusiveCreating(const std::filesystem::path& path);
@@ -156,7 +160,6 @@ class FileLock {
 
  private:
   FileLock() = default;
-  static std::optional<FileLock> TryLocking(const std::filesystem::path& path, bool exclusive);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -164,11 +164,15 @@ struct Table::Impl {
     std::optional<platform::FileLock> held;
     std::string content;
     try {
-      held = exclusive ? platform::FileLock::TryExclusive(path) : platform::FileLock::TryShared(path);
-      if (!held) Fail("La tabla " + name + " está en uso por otro programa");
-      content = platform::ReadFile(path);
-      // A shared reader keeps nothing of the file once its bytes are read.
-      if (!exclusive) held.reset();
+      if (exclusive) {
+        held = platform::FileLock::TryExclusive(path);
+        if (!held) Fail("La tabla " + name + " está en uso por otro programa");
+        content = platform::ReadFile(path);
+      } else {
+        std::optional<std::string> snapshot = platform::ReadFileShared(path);
+        if (!snapshot) Fail("La tabla " + name + " está en uso por otro programa");
+        content = *std::move(snapshot);
+      }
     } catch (const TableError&) {
       throw;
     } catch (const pontexa::Error& error) {

@@ -7,10 +7,10 @@
 // Open() reads the whole file into memory. An exclusive table (the default,
 // for a real transfer) holds an exclusive lock on the file until Close(), so
 // another process that has the table open makes Open() fail, and vice versa.
-// A table opened without exclusive use (a dry run) takes a shared lock only
-// while it reads the file and lets the file go before Open() returns: it
-// never stands in the way of a transfer, and still fails as the exclusive
-// one would while another process holds the table.
+// A table opened without exclusive use (a dry run) takes no lock: it reads
+// the file sharing it every way and lets it go before Open() returns, so it
+// never stands in the way of a transfer; only a program holding the file
+// without sharing (Windows) keeps it out.
 
 #include <cstdint>
 #include <filesystem>
@@ -72,8 +72,8 @@ class Table {
   void SetFile(std::filesystem::path file);
 
   // Whether the next Open() keeps the file locked for this table alone
-  // (true by default) or reads it with shared access and lets it go at once.
-  // A table already open keeps the use it was opened with.
+  // (true by default) or reads it with shared access, locking nothing, and
+  // lets it go at once. A table already open keeps the use it was opened with.
   void SetExclusive(bool exclusive);
   bool Exclusive() const;
 

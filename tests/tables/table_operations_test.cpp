@@ -194,23 +194,19 @@ TEST_F(TableOperations, ADryRunReaderNeverStandsInTheWayOfATransfer) {
   EXPECT_TRUE(dryRun.Active());
 }
 
-// ... and meets a table another program holds as the real run would.
-TEST_F(TableOperations, ADryRunReaderFindsAHeldTableHeld) {
+// ... nor is kept out by one: a real run reading the table meanwhile only
+// reads it too.
+TEST_F(TableOperations, ADryRunReaderReadsATableATransferHolds) {
   Table real(folder.Path(), "GRUPOST");
   EXPECT_TRUE(real.Exclusive());
   real.Open();
   Table dryRun(folder.Path(), "GRUPOST");
   dryRun.SetExclusive(false);
-  try {
-    dryRun.Open();
-    ADD_FAILURE() << "read a table held for exclusive use";
-  } catch (const TableError& error) {
-    EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
-  }
-  EXPECT_FALSE(dryRun.Active());
-  real.Close();
+  EXPECT_FALSE(dryRun.Exclusive());
   dryRun.Open();
   EXPECT_EQ(dryRun.RecordCount(), 5u);
+  EXPECT_TRUE(dryRun.Locate("ABREV", "1a"));
+  EXPECT_EQ(dryRun.FieldByName("IDSAGA").AsString(), "g-5");
 }
 
 #ifndef _WIN32
@@ -232,6 +228,10 @@ TEST_F(TableOperations, TableHeldByAnotherProgramDoesNotOpen) {
   } catch (const TableError& error) {
     EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
   }
+  Table dryRun(folder.Path(), "GRUPOST");  // a lock keeps out no passing reader
+  dryRun.SetExclusive(false);
+  dryRun.Open();
+  EXPECT_EQ(dryRun.RecordCount(), 5u);
   const auto ended = holder.Finish();  // its stdin ends: it lets go
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->exitCode, 0) << ended->output;
@@ -253,9 +253,19 @@ TEST_F(TableOperations, TableHeldOpenWithoutSharingDoesNotOpen) {
   } catch (const TableError& error) {
     EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
   }
+  Table dryRun(folder.Path(), "GRUPOST");
+  dryRun.SetExclusive(false);
+  try {
+    dryRun.Open();
+    ADD_FAILURE() << "a dry run read a table held without sharing";
+  } catch (const TableError& error) {
+    EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
+  }
   CloseHandle(other);
   table.Open();
   EXPECT_TRUE(table.Active());
+  dryRun.Open();
+  EXPECT_TRUE(dryRun.Active());
 }
 #endif
 
