@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/temp_folder.h"
 #include "intercambio/tablas.h"
 #include "tables/dbf_fixture.h"
 #include "tables/dbf_writer.h"
-#include "tables/outside_program.h"
 #include "tables/table.h"
 
 namespace pontexa::tables {
@@ -32,9 +32,13 @@ constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kDbfdump = "/usr/bin/dbfdump";
 
 bool HasDbfread() {
-  if (!fs::exists(kPython)) return false;
-  const auto run = test_support::RunOutsideProgram({kPython, "-c", "import dbfread"});
-  return run && run->exitCode == 0;
+  return fs::exists(kPython) && test_support::RunProcess({kPython, "-c", "import dbfread"}).exitCode == 0;
+}
+
+// What a reader wrote on both streams, so that its errors show in a comparison.
+std::string OutputOf(const std::vector<std::string>& argv) {
+  const test_support::ProcessResult run = test_support::RunProcess(argv);
+  return run.out + run.err;
 }
 
 Rows ReadByDbfread(const fs::path& file) {
@@ -42,13 +46,13 @@ Rows ReadByDbfread(const fs::path& file) {
       "import dbfread, sys\n"
       "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
       "    print('|'.join('' if v is None else str(v) for v in r.values()))\n";
-  const auto run = test_support::RunOutsideProgram({kPython, "-c", kScript, file.string()});
-  if (!run || run->exitCode != 0) {
-    ADD_FAILURE() << "dbfread: " << (run ? run->output : "did not finish");
+  const test_support::ProcessResult run = test_support::RunProcess({kPython, "-c", kScript, file.string()});
+  if (run.exitCode != 0) {
+    ADD_FAILURE() << "dbfread: " << run.out << run.err;
     return {};
   }
   Rows rows;
-  std::istringstream lines(run->output);
+  std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) rows.push_back(line);
   return rows;
 }
@@ -62,15 +66,15 @@ std::string Trimmed(std::string value) {
 // dbfdump -m: "Record: n", then "FIELD: value" per field, then a blank line
 // or "(DELETED)".
 Rows ReadByDbfdump(const fs::path& file) {
-  const auto run = test_support::RunOutsideProgram({kDbfdump, "-m", file.string()});
-  if (!run || run->exitCode != 0) {
-    ADD_FAILURE() << "dbfdump: " << (run ? run->output : "did not finish");
+  const test_support::ProcessResult run = test_support::RunProcess({kDbfdump, "-m", file.string()});
+  if (run.exitCode != 0) {
+    ADD_FAILURE() << "dbfdump: " << run.out << run.err;
     return {};
   }
   Rows rows;
   std::optional<std::string> record;
   int fieldsSeen = 0;
-  std::istringstream lines(run->output);
+  std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("Record: ", 0) == 0) {
       record = std::string();
@@ -103,10 +107,6 @@ Rows ReadByUs(const fs::path& folder, const std::vector<std::string>& fields) {
   return rows;
 }
 
-std::string OutputOf(const std::vector<std::string>& argv) {
-  const auto run = test_support::RunOutsideProgram(argv);
-  return run ? run->output : argv[0] + " did not finish";
-}
 
 constexpr std::chrono::year_month_day kDate{std::chrono::year{2024}, std::chrono::month{5}, std::chrono::day{1}};
 

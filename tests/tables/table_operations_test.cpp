@@ -5,14 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "support/process.h"
 #include "support/temp_folder.h"
 #include "tables/dbf_fixture.h"
 #include "tables/table_replacement.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include "tables/outside_program.h"
 #endif
 
 namespace pontexa::tables {
@@ -213,14 +212,15 @@ TEST_F(TableOperations, ADryRunReaderReadsATableATransferHolds) {
 // Another program (here a Python child holding flock) has the table open.
 TEST_F(TableOperations, TableHeldByAnotherProgramDoesNotOpen) {
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
-  static const char* kHold =
-      "import fcntl, sys\n"
-      "f = open(sys.argv[1], 'rb')\n"
-      "fcntl.flock(f, fcntl.LOCK_EX)\n"
-      "print('ok', flush=True)\n"
-      "sys.stdin.read()\n";
-  test_support::OutsideProgram holder({"/usr/bin/python3", "-c", kHold, (folder / "Grupost.Dbf").string()});
-  ASSERT_EQ(holder.ReadLine(), "ok");  // the lock is held from here
+  test_support::ProcessOptions options;
+  options.keepInputOpen = true;
+  // It says "ok" once it holds the lock, and lets go when its input ends.
+  test_support::Process child({"/usr/bin/python3", "-c",
+                               "import fcntl,sys; f=open(sys.argv[1],'rb'); fcntl.flock(f, fcntl.LOCK_EX); "
+                               "print('ok', flush=True); sys.stdin.read()",
+                               platform::Utf8(folder / "Grupost.Dbf")},
+                              options);
+  ASSERT_TRUE(child.WaitForOutput("ok\n")) << child.Error();
   Table table(folder.Path(), "GRUPOST");
   try {
     table.Open();
@@ -232,9 +232,8 @@ TEST_F(TableOperations, TableHeldByAnotherProgramDoesNotOpen) {
   dryRun.SetExclusive(false);
   dryRun.Open();
   EXPECT_EQ(dryRun.RecordCount(), 5u);
-  const auto ended = holder.Finish();  // its stdin ends: it lets go
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(ended->exitCode, 0) << ended->output;
+  child.CloseInput();
+  EXPECT_EQ(child.Wait().exitCode, 0);
   table.Open();
   EXPECT_TRUE(table.Active());
 }
