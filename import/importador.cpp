@@ -131,7 +131,9 @@ CambiosHorario Comparar(std::vector<std::uint64_t> antes, std::vector<std::uint6
 Importacion::Importacion(saga::Document& documento, const std::filesystem::path& carpeta,
                          const text::RegionalSettings& ajustes, Opciones opciones)
     : importador_(std::make_unique<Importador>(documento, carpeta, ajustes, opciones.progreso, opciones.observador,
-                                               opciones.conFirmas ? &firmas_ : nullptr)) {}
+                                               opciones.conFirmas ? &firmas_ : nullptr)) {
+  if (opciones.tablasCompartidas) importador_->CompartirTablas();
+}
 
 Importacion::~Importacion() = default;
 

@@ -64,6 +64,10 @@ class Importacion {
     Observador* observador = nullptr;
     // Keeps each new input's signature (FirmaDeEntrada), for Comparar.
     bool conFirmas = false;
+    // Reads each table with shared access and lets it go at once (a dry
+    // run: it never blocks a real transfer); else each is held for this
+    // import alone while it reads.
+    bool tablasCompartidas = false;
   };
 
   Importacion(saga::Document& documento, const std::filesystem::path& carpeta, const text::RegionalSettings& ajustes,

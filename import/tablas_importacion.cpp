@@ -41,6 +41,13 @@ void Importador::AbrirTablas() {
   AbrirConCampos(wwTableAulas, carpeta_, {"ABREV", "IDSAGA"});
 }
 
+void Importador::CompartirTablas() {
+  for (tables::Table* tabla : {&wwTableDiasHoras, &wwTableGrupos, &wwTableSoluc, &wwTableProfesor, &wwTableNomAsg,
+                               &wwTableAulas}) {
+    tabla->SetExclusive(false);
+  }
+}
+
 void Importador::CerrarTablas() {
   wwTableDiasHoras.Close();
   wwTableSoluc.Close();

@@ -57,10 +57,10 @@ void ComprobarImportacion(Ejecucion& ejecucion) {
     // the real run replaces it, and never saved.
     saga::Document documento = Cargar(ejecucion, saga::kReadOnly);
     if (!ComprobarRaiz(ejecucion, documento)) return;
-    // PENDIENTE: the tables read with shared access, once the table layer
-    // offers it; until then the dry run holds them while it reads.
+    // The tables read with shared access and let go at once: a real
+    // transfer started meanwhile is never refused because of a dry run.
     importacion::Importacion importacion(documento, peticion.carpeta, peticion.ajustes,
-                                         {.observador = &ejecucion, .conFirmas = true});
+                                         {.observador = &ejecucion, .conFirmas = true, .tablasCompartidas = true});
     std::vector<std::uint64_t> antes;
     {
       // Walking a large section costs about what the import itself does; on

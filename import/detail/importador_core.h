@@ -41,6 +41,8 @@ class Importador {
 
   // What the built section names (grupos_miembros_actividades.cpp fills it).
   const NombradosEnLaSeccion& Nombrados() const { return nombrados_; }
+  // The tables read with shared access (tablas_importacion.cpp).
+  void CompartirTablas();
 
  private:
   // tablas_importacion.cpp
