@@ -46,6 +46,9 @@ void Exportar(Ejecucion& ejecucion) {
                                  return exportacion::EscribirTablas(documento, reemplazo, peticion.ajustes,
                                                                     peticion.progreso, ejecucion.ParaLosPasos());
                                }).registros;
+  // PENDIENTE: told from inside Commit() once the switch offers a hook after
+  // its own checks and locks, with the files it really replaces (a table
+  // that is a link is replaced where it points).
   const std::vector<TablaQueSeSustituye> tablas = TablasDeLaCarpeta(peticion.carpeta);
   if (peticion.antesDeSustituir) ejecucion.resultado.copia = peticion.antesDeSustituir->Tablas(peticion, tablas);
   reemplazo.Commit();
