@@ -6,13 +6,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+
+namespace pontexa::test_support {
+class Process;
+}
 
 namespace pontexa::platform::testing {
 
 class RecordLockChild {
  public:
   // Starts the child on `file` (created when missing) and returns once it
-  // says whether it got the lock, at most 30 s later (else throws).
+  // says whether it got the lock (at most 30 s; else throws).
   RecordLockChild(const std::filesystem::path& file, std::uint64_t offset);
   ~RecordLockChild();  // the child lets go and ends; it is waited for
   RecordLockChild(const RecordLockChild&) = delete;
@@ -21,8 +26,7 @@ class RecordLockChild {
   bool Locked() const { return locked_; }
 
  private:
-  int pid_ = -1;
-  int toChild_ = -1;
+  std::unique_ptr<test_support::Process> child_;
   bool locked_ = false;
 };
 
