@@ -31,22 +31,36 @@ void RequireRegularFile(const fs::path& path, const std::string& what) {
     throw Error(what + " " + Quoted(path) + ": no es un archivo normal (es una tubería, un dispositivo o un socket)");
 }
 
-std::string ReadFile(const fs::path& path) {
+namespace {
+
+// Opens `path` for reading, shared with every other reader and writer. When
+// `inUse` is given, another program holding the file without sharing
+// (Windows) sets it and gives no handle, instead of a failure.
+Handle OpenForReading(const fs::path& path, bool* inUse) {
   // Checked before opening: opening a FIFO waits for a writer, and a folder
   // "opens" with a nonsense size.
   RequireRegularFile(path, "No se puede abrir");
-  detail::System& system = TheSystem();
   detail::FileHandle opened = detail::kNoFile;
-  if (const auto failure = system.Open(path, OpenFor::Reading, opened)) Throw("No se puede abrir", path, *failure);
-  const Handle file(opened);
+  if (const auto failure = TheSystem().Open(path, OpenFor::Reading, opened)) {
+    if (inUse != nullptr && failure->cause == detail::Cause::InUse) {
+      *inUse = true;
+      return Handle();
+    }
+    Throw("No se puede abrir", path, *failure);
+  }
+  return Handle(opened);
+}
+
+// Every byte of the open file, to its end whatever its size said at the
+// start: another program may be writing it.
+std::string ReadToEnd(const Handle& file, const fs::path& path) {
+  detail::System& system = TheSystem();
   std::uint64_t size = 0;
   if (const auto failure = system.Size(file.Get(), size)) Throw("No se puede leer", path, *failure);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(size));
   detail::AdviseLargePages(bytes.data(), bytes.capacity());
   bytes.resize(static_cast<std::size_t>(size));
-  // Up to the size seen at the start; a file that shrinks meanwhile ends
-  // where its bytes do.
   std::size_t done = 0;
   while (done < bytes.size()) {
     std::size_t got = 0;
@@ -56,7 +70,26 @@ std::string ReadFile(const fs::path& path) {
     done += got;
   }
   bytes.resize(done);
-  return bytes;
+  char more[65536];
+  for (;;) {
+    std::size_t got = 0;
+    if (const auto failure = system.ReadAt(file.Get(), bytes.size(), more, sizeof more, got))
+      Throw("No se puede leer", path, *failure);
+    if (got == 0) return bytes;
+    bytes.append(more, got);
+  }
+}
+
+}  // namespace
+
+std::string ReadFile(const fs::path& path) { return ReadToEnd(OpenForReading(path, nullptr), path); }
+
+// Nothing locks; the file is closed when this returns.
+std::optional<std::string> ReadFileShared(const fs::path& path) {
+  bool inUse = false;
+  const Handle file = OpenForReading(path, &inUse);
+  if (inUse) return std::nullopt;
+  return ReadToEnd(file, path);
 }
 
 // ---------------------------------------------------------------------------

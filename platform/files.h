@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ class FileError : public Error {
 // when it is not a regular file (a folder, a FIFO, a device), which is never
 // waited on.
 std::string ReadFile(const std::filesystem::path& path);
+
+// ReadFile as a passing reader: no lock taken, every kind of sharing allowed
+// (reading, writing, renaming, deleting), the file closed before it returns,
+// so that nobody else is refused because of this read. Empty when another
+// program holds the file open without sharing (Windows; POSIX has no such
+// thing); throws as ReadFile otherwise.
+std::optional<std::string> ReadFileShared(const std::filesystem::path& path);
 
 // Throws pontexa::Error naming `path` unless it is a regular file (links
 // followed); `what` starts the message ("No se puede abrir").

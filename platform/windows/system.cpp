@@ -67,7 +67,7 @@ struct Flags {
 
 Flags FlagsFor(OpenFor purpose) {
   switch (purpose) {
-    case OpenFor::Reading: return {GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL};
+    case OpenFor::Reading: return {GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN};
     // Others may read it and lock it (AtomicFile locks its temporary through
     // a second handle); sharing delete keeps a rename or removal possible
     // while that lock is held.
