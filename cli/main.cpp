@@ -6,6 +6,7 @@
 
 #include "cli/programa.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/system_errors.h"
 
 using namespace pontexa;
