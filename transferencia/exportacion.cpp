@@ -10,6 +10,7 @@
 #include "tables/table_replacement.h"
 #include "tables/transfer_lock.h"
 #include "transferencia/detail/comprobaciones.h"
+#include "transferencia/detail/copia_en_curso.h"
 #include "transferencia/detail/direcciones.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,7 @@ std::vector<TablaQueSeSustituye> TablasDeLaCarpeta(const fs::path& carpeta) {
 void Exportar(Ejecucion& ejecucion) {
   const Peticion& peticion = ejecucion.Pedida();
   ComprobarArchivoYCarpeta(ejecucion);
+  CopiaEnCurso copia(ejecucion, "exportar");
   // One transfer at a time in the folder, from the recovery to the switch.
   const tables::TransferLock reserva =
       tables::TransferLock::ForExchangeFolder(peticion.carpeta, tables::TransferLock::Use::Write, peticion.espera);
@@ -51,7 +53,12 @@ void Exportar(Ejecucion& ejecucion) {
   // that is a link is replaced where it points).
   const std::vector<TablaQueSeSustituye> tablas = TablasDeLaCarpeta(peticion.carpeta);
   if (peticion.antesDeSustituir) ejecucion.resultado.copia = peticion.antesDeSustituir->Tablas(peticion, tablas);
+  NuevaCopia& nueva = copia.Empezar();
+  // A table that is a link is replaced where it points: that file is kept.
+  for (const TablaQueSeSustituye& tabla : tablas) nueva.Guardar(tabla.tabla, tabla.archivo);
+  nueva.Asegurar();
   reemplazo.Commit();
+  copia.Terminar();
   // Each new table stands as TABLE.DBF, whatever the letter case of the old.
   for (const TablaQueSeSustituye& tabla : tablas) {
     ejecucion.resultado.sustituidos.push_back(peticion.carpeta / (tabla.tabla + ".DBF"));
@@ -67,6 +74,7 @@ void ComprobarExportacion(Ejecucion& ejecucion) {
   // without taking the lock.
   AvisarReemplazoPendiente(ejecucion);
   ComprobarSustitucionDeTablas(ejecucion);
+  ComprobarCopia(ejecucion);
   try {
     const saga::Document documento = Cargar(ejecucion, saga::kReadOnly);
     if (!ComprobarRaiz(ejecucion, documento)) return;
