@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "intercambio/tablas.h"
-#include "platform/file_update.h"
-#include "platform/files.h"
+#include "platform/file_probes.h"
 #include "platform/utf8_path.h"
 #include "tables/table_replacement.h"
 #include "tables/text_index.h"
+#include "tables/transfer_lock.h"
 #include "text/clipper.h"
 #include "text/cp1252.h"
 #include "transferencia/transferencia.h"
@@ -76,6 +76,24 @@ void AvisarReemplazoPendiente(Ejecucion& ejecucion) {
                     Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
 }
 
+void ComprobarBloqueos(Ejecucion& ejecucion) {
+  const Peticion& peticion = ejecucion.Pedida();
+  // What the real run's locks would refuse at once (not another transfer:
+  // what stands where the lock file goes, or the rights there), in its words.
+  try {
+    if (peticion.direccion == Direccion::Importar) tables::TransferLock::RequireSagaFileLockable(peticion.archivo);
+  } catch (const pontexa::Error& error) {
+    ejecucion.Refusar({"bloqueo_imposible", error.what(), Datos(DatoTexto("archivo", platform::Utf8(peticion.archivo)))});
+  }
+  try {
+    tables::TransferLock::RequireExchangeFolderLockable(
+        peticion.carpeta, peticion.direccion == Direccion::Exportar ? tables::TransferLock::Use::Write
+                                                                    : tables::TransferLock::Use::Read);
+  } catch (const pontexa::Error& error) {
+    ejecucion.Refusar({"bloqueo_imposible", error.what(), Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
+  }
+}
+
 void ComprobarSustitucionDeTablas(Ejecucion& ejecucion) {
   const fs::path& carpeta = ejecucion.Pedida().carpeta;
   if (!platform::FolderTakesNewFiles(carpeta)) {
@@ -96,8 +114,15 @@ void ComprobarSustitucionDeTablas(Ejecucion& ejecucion) {
 
 void ComprobarGuardado(Ejecucion& ejecucion) {
   const fs::path& archivo = ejecucion.Pedida().archivo;
-  // A SAGA file that is a link is saved where it points.
-  const fs::path real = platform::FinalTarget(archivo);
+  // A SAGA file that is a link is saved where it points; links that loop
+  // are what the save would meet first.
+  fs::path real;
+  try {
+    real = platform::FinalTarget(archivo);
+  } catch (const pontexa::Error& error) {
+    ejecucion.Refusar({"archivo_no_sustituible", error.what(), Datos(DatoTexto("archivo", platform::Utf8(archivo)))});
+    return;
+  }
   try {
     platform::RequireReplaceable(real);
   } catch (const pontexa::Error& error) {

@@ -23,6 +23,9 @@ saga::Document Cargar(const Ejecucion& ejecucion, const saga::LoadOptions& opcio
 bool ComprobarRaiz(Ejecucion& ejecucion, const saga::Document& documento);
 
 // Dry runs: what only the real run's own operations would find.
+// What the real run's locks would refuse at once (a lock file's place taken
+// by a folder, a link or a socket; rights that do not allow one).
+void ComprobarBloqueos(Ejecucion& ejecucion);
 // An export killed half-way through its switch, which the real run finishes
 // first (a warning: the dry run does not).
 void AvisarReemplazoPendiente(Ejecucion& ejecucion);
