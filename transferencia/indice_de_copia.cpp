@@ -93,7 +93,7 @@ bool EsCopiaValida(std::string_view copia) {
 }
 
 bool EsTablaValida(std::string_view tabla) {
-  if (tabla.empty() || tabla.size() > 8) return false;
+  if (tabla.empty() || tabla.size() > 11) return false;
   for (const char c : tabla)
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
