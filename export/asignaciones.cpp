@@ -28,7 +28,7 @@ std::string MensajeProfesorDescartado(const Aviso& aviso) {
 
 void Exportador::ExportarAsignaciones() {
   const tables::TableLayout& layout = intercambio::kAsigt;
-  const std::vector<saga::Element> elementosGrupo = documento_.SelectNodes("/document/groups/group");
+  const std::vector<saga::Element> elementosGrupo = documento_.ElementsAlong("/document/groups/group");
   constexpr std::string_view kAsignadas = "assigned-subjects/assigned-subject";
   // One record per assigned subject, known before the first: the table goes
   // to its file as it is made instead of waiting whole in memory.
@@ -37,7 +37,7 @@ void Exportador::ExportarAsignaciones() {
   asignadasPorGrupo.reserve(elementosGrupo.size());
   std::size_t total = 0;
   for (const saga::Element& grupo : elementosGrupo) {
-    asignadasPorGrupo.push_back(grupo.SelectNodes(kAsignadas));
+    asignadasPorGrupo.push_back(grupo.ElementsAlong(kAsignadas));
     total += asignadasPorGrupo.back().size();
   }
 
@@ -75,7 +75,7 @@ void Exportador::ExportarAsignaciones() {
   const tables::Field codAsignatura = asignaturas.FieldByName("COD");
   const tables::Field horasAsignatura = asignaturas.FieldByName("HORAS");
 
-  Avisar(layout.name, 0, total);
+  InformarProgreso(layout.name, 0, total);
 
   for (std::size_t i = 0; i < elementosGrupo.size(); ++i) {
     // ExportarGrupos has already refused a group without id.
@@ -132,7 +132,7 @@ void Exportador::ExportarAsignaciones() {
       std::string codProf;
       bool algunoEncontrado = false;
       // The teacher is the last one assigned, found or not.
-      const std::vector<saga::Element> docentes = asignada.SelectNodes("assigned-teachers/assigned-teacher");
+      const std::vector<saga::Element> docentes = asignada.ElementsAlong("assigned-teachers/assigned-teacher");
       for (std::size_t k = 0; k < docentes.size(); ++k) {
         codProf.clear();
         const std::string idProfesor = Id(docentes[k], [&] {
@@ -201,7 +201,7 @@ void Exportador::ExportarAsignaciones() {
       if (valorHoras && horasCaben) tabla.SetFloat(horasCampo, *valorHoras);
       tabla.SetString(sesionesCampo, Sesiones(*sesiones));
       tabla.Post();
-      Avisar(layout.name, tabla.RecordCount(), total);
+      InformarProgreso(layout.name, tabla.RecordCount(), total);
     }
   }
   grupos.Close();

@@ -27,7 +27,7 @@ void Exportador::Guardar(const tables::TableLayout& layout, const tables::DbfWri
   resumen_.registros.emplace_back(std::string(layout.name), tabla.RecordCount());
 }
 
-void Exportador::Avisar(std::string_view tabla, std::size_t hecho, std::size_t total) const {
+void Exportador::InformarProgreso(std::string_view tabla, std::size_t hecho, std::size_t total) const {
   if (!progreso_) return;
   if (hecho == 0 || hecho == total || hecho % kCadaRegistros == 0) progreso_(tabla, hecho, total);
 }

@@ -14,9 +14,9 @@ void Exportador::ExportarGrupos() {
                     letra = tabla.FieldIndex("GRUPO"), idSaga = tabla.FieldIndex("IDSAGA"),
                     descrip = tabla.FieldIndex("DESCRIP");
   ListaCodigos codigos = ListaCodigos::Grupos();
-  const std::vector<saga::Element> grupos = documento_.SelectNodes("/document/groups/group");
+  const std::vector<saga::Element> grupos = documento_.ElementsAlong("/document/groups/group");
   tabla.Reserve(grupos.size());
-  Avisar(layout.name, 0, grupos.size());
+  InformarProgreso(layout.name, 0, grupos.size());
   IdsVistos vistos(Observando() ? grupos.size() : 0);
   for (std::size_t i = 0; i < grupos.size(); ++i) {
     const saga::Element& grupo = grupos[i];
@@ -38,7 +38,7 @@ void Exportador::ExportarGrupos() {
     tabla.SetString(idSaga, id);
     tabla.SetString(descrip, descripcion);
     tabla.Post();
-    Avisar(layout.name, i + 1, grupos.size());
+    InformarProgreso(layout.name, i + 1, grupos.size());
   }
   Guardar(layout, tabla);
 }

@@ -11,9 +11,9 @@ void Exportador::ExportarNombrados(const tables::TableLayout& layout, std::strin
   tables::DbfWriter tabla(layout);
   const std::size_t abrev = tabla.FieldIndex("ABREV"), nombreCampo = tabla.FieldIndex("NOMBRE"),
                     idSaga = tabla.FieldIndex("IDSAGA");
-  const std::vector<saga::Element> elementos = documento_.SelectNodes(ruta);
+  const std::vector<saga::Element> elementos = documento_.ElementsAlong(ruta);
   tabla.Reserve(elementos.size());
-  Avisar(layout.name, 0, elementos.size());
+  InformarProgreso(layout.name, 0, elementos.size());
   IdsVistos vistos(Observando() ? elementos.size() : 0);
   for (std::size_t i = 0; i < elementos.size(); ++i) {
     const saga::Element& actual = elementos[i];
@@ -27,7 +27,7 @@ void Exportador::ExportarNombrados(const tables::TableLayout& layout, std::strin
     tabla.SetString(nombreCampo, nombre);
     tabla.SetString(idSaga, id);
     tabla.Post();
-    Avisar(layout.name, i + 1, elementos.size());
+    InformarProgreso(layout.name, i + 1, elementos.size());
   }
   Guardar(layout, tabla);
 }

@@ -273,8 +273,8 @@ Element Document::DocumentElement() const {
   return {};
 }
 
-std::vector<Element> Document::SelectNodes(std::string_view absolutePath) const {
-  return Element(impl_->dom.internal_object(), impl_.get()).SelectNodes(absolutePath);
+std::vector<Element> Document::ElementsAlong(std::string_view absolutePath) const {
+  return Element(impl_->dom.internal_object(), impl_.get()).ElementsAlong(absolutePath);
 }
 
 Element Document::CreateElement(std::string_view name) {

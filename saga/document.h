@@ -49,9 +49,10 @@ class Element {
 
   std::string Name() const;
 
-  // Elements matching a relative path of plain child steps ("a/b"), in
-  // document order: all matching grandchildren through every matching child.
-  std::vector<Element> SelectNodes(std::string_view relativePath) const;
+  // The elements reached from this one by the child steps of `relativePath`
+  // ("a/b": every child b of every child a), in document order. Only plain
+  // child steps, no XPath.
+  std::vector<Element> ElementsAlong(std::string_view relativePath) const;
   // First child element with that name, or an empty Element.
   Element SelectSingleNode(std::string_view childName) const;
 
@@ -141,9 +142,9 @@ class Document {
   ~Document();
 
   Element DocumentElement() const;
-  // Elements matching an absolute path of plain child steps
-  // ("/document/subjects/subject"), in document order.
-  std::vector<Element> SelectNodes(std::string_view absolutePath) const;
+  // The elements reached from the document by the child steps of
+  // `absolutePath` ("/document/subjects/subject"), in document order.
+  std::vector<Element> ElementsAlong(std::string_view absolutePath) const;
   // A new element, not yet in the tree.
   Element CreateElement(std::string_view name);
 

@@ -136,7 +136,7 @@ pugi::xml_node Element::Node() const { return pugi::xml_node(node_); }
 
 std::string Element::Name() const { return node_ ? text::Utf8ToAnsi(Node().name()) : std::string(); }
 
-std::vector<Element> Element::SelectNodes(std::string_view path) const {
+std::vector<Element> Element::ElementsAlong(std::string_view path) const {
   std::vector<Element> out;
   if (!node_) return out;
   const Steps steps(path, state_->path);

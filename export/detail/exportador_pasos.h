@@ -44,7 +44,7 @@ class Exportador {
   std::filesystem::path Preparada(std::string_view tabla);
   // Writes the finished table aside and notes its record count.
   void Guardar(const tables::TableLayout& layout, const tables::DbfWriter& tabla);
-  void Avisar(std::string_view tabla, std::size_t hecho, std::size_t total) const;
+  void InformarProgreso(std::string_view tabla, std::size_t hecho, std::size_t total) const;
   // Teachers and rooms: the key from `id`, the name from the first child, a
   // code from the name, made unique by `codigos`; ABREV, NOMBRE, IDSAGA.
   void ExportarNombrados(const tables::TableLayout& layout, std::string_view ruta, std::string_view elemento,

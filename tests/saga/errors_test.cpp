@@ -79,7 +79,7 @@ TEST(LoadErrors, ExternalEntitiesAndTheDtdAreNeverRead) {
       "<document><teachers><teacher id=\"&leak;\">&passwd;</teacher></teachers></document>\n";
   test_support::WriteBytes(folder / "xxe.xml", file);
   Document doc = Document::Load(folder / "xxe.xml");
-  const auto teachers = doc.SelectNodes("/document/teachers/teacher");
+  const auto teachers = doc.ElementsAlong("/document/teachers/teacher");
   ASSERT_EQ(teachers.size(), 1u);
   EXPECT_EQ(teachers[0].Attribute("id"), "&leak;");
   EXPECT_EQ(teachers[0].FirstChildText(), "&passwd;");

@@ -20,9 +20,9 @@ TEST(Selection, AbsolutePathTakesOnlyChildrenOfTheNamedParents) {
       "  <subject id='y'/>\n"
       "  <subjects><subject id='3'/></subjects>\n"
       "</document>");
-  EXPECT_EQ(Ids(doc.SelectNodes("/document/subjects/subject")), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_TRUE(doc.SelectNodes("/document/teachers/teacher").empty());
-  EXPECT_TRUE(doc.SelectNodes("/other/subjects/subject").empty());
+  EXPECT_EQ(Ids(doc.ElementsAlong("/document/subjects/subject")), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_TRUE(doc.ElementsAlong("/document/teachers/teacher").empty());
+  EXPECT_TRUE(doc.ElementsAlong("/other/subjects/subject").empty());
 }
 
 TEST(Selection, RelativePathCollectsGrandchildrenThroughEveryMatchingChildInDocumentOrder) {
@@ -35,23 +35,23 @@ TEST(Selection, RelativePathCollectsGrandchildrenThroughEveryMatchingChildInDocu
       "</group>"
       "<group id='g2'><assigned-subjects><assigned-subject id='d'/></assigned-subjects></group>"
       "</groups></document>");
-  const std::vector<Element> groups = doc.SelectNodes("/document/groups/group");
+  const std::vector<Element> groups = doc.ElementsAlong("/document/groups/group");
   ASSERT_EQ(groups.size(), 2u);
-  EXPECT_EQ(Ids(groups[0].SelectNodes("assigned-subjects/assigned-subject")), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(Ids(groups[1].SelectNodes("assigned-subjects/assigned-subject")), (std::vector<std::string>{"d"}));
-  EXPECT_TRUE(groups[1].SelectNodes("assigned-teachers/assigned-teacher").empty());
+  EXPECT_EQ(Ids(groups[0].ElementsAlong("assigned-subjects/assigned-subject")), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(Ids(groups[1].ElementsAlong("assigned-subjects/assigned-subject")), (std::vector<std::string>{"d"}));
+  EXPECT_TRUE(groups[1].ElementsAlong("assigned-teachers/assigned-teacher").empty());
 }
 
 TEST(Selection, DepthOfNestingDoesNotMatterAndRootNameIsExact) {
   const Document doc = Parse("<Document><subjects><subject id='1'/></subjects></Document>");
-  EXPECT_TRUE(doc.SelectNodes("/document/subjects/subject").empty());
-  EXPECT_EQ(doc.SelectNodes("/Document/subjects/subject").size(), 1u);
+  EXPECT_TRUE(doc.ElementsAlong("/document/subjects/subject").empty());
+  EXPECT_EQ(doc.ElementsAlong("/Document/subjects/subject").size(), 1u);
 }
 
 TEST(Selection, PathsThatAreNotPlainChildStepsAreRefused) {
   const Document doc = Parse("<document/>");
   for (const char* path : {"", "/", "//document", "/document/", "a//b"})
-    EXPECT_THROW(doc.SelectNodes(path), DocumentError) << path;
+    EXPECT_THROW(doc.ElementsAlong(path), DocumentError) << path;
 }
 
 TEST(Selection, SingleNodeIsTheFirstChildElementWithThatName) {
@@ -70,7 +70,7 @@ TEST(Attributes, CountIncludesEveryAttributeWhateverItsName) {
       "<subject hours='3' id='2' name='Historia'/>"
       "<subject id='3' name='Música' extra=''/>"
       "</subjects></document>");
-  const auto subjects = doc.SelectNodes("/document/subjects/subject");
+  const auto subjects = doc.ElementsAlong("/document/subjects/subject");
   ASSERT_EQ(subjects.size(), 3u);
   EXPECT_EQ(subjects[0].AttributeCount(), 2u);
   EXPECT_EQ(subjects[1].AttributeCount(), 3u);
@@ -114,7 +114,7 @@ TEST(Texts, FirstChildTextTakesTheFirstNodeThatIsNotBlank) {
   };
   for (const Case& c : cases) {
     const Document doc = Parse(std::string("<document><teachers>") + c.teacher + "</teachers></document>");
-    const auto teachers = doc.SelectNodes("/document/teachers/teacher");
+    const auto teachers = doc.ElementsAlong("/document/teachers/teacher");
     ASSERT_EQ(teachers.size(), 1u);
     EXPECT_EQ(teachers[0].FirstChildText(), c.expected) << c.teacher;
   }
@@ -160,7 +160,7 @@ TEST(Elements, SurviveAMoveOfTheirDocument) {
 TEST(Elements, AnEmptyElementAnswersWithNothing) {
   const Element none;
   EXPECT_FALSE(none);
-  EXPECT_TRUE(none.SelectNodes("a/b").empty());
+  EXPECT_TRUE(none.ElementsAlong("a/b").empty());
   EXPECT_FALSE(none.SelectSingleNode("a"));
   EXPECT_EQ(none.AttributeCount(), 0u);
   EXPECT_EQ(none.Attribute("id"), std::nullopt);

@@ -118,12 +118,12 @@ TEST(SectionWriter, ASavedSectionReadsBackAsWritten) {
     doc.Save();
   }
   const Document doc = Document::Load(file);
-  const std::vector<Element> days = doc.SelectNodes("/document/time-tables/time-table/days/day");
+  const std::vector<Element> days = doc.ElementsAlong("/document/time-tables/time-table/days/day");
   ASSERT_EQ(days.size(), 2u);
   EXPECT_EQ(days[0].Attribute("name"), "Mi\xE9rcoles \x80 \xFF");
   // Stored as references, line ends, tabs and control characters come back as such.
   EXPECT_EQ(days[1].Attribute("name"), "l\x01nea\r\nsalto\ttab\x1F");
-  EXPECT_EQ(doc.SelectNodes("/document/time-tables/time-table")[0].Attribute("name"), "A & B <c> \"d\" 'e'");
+  EXPECT_EQ(doc.ElementsAlong("/document/time-tables/time-table")[0].Attribute("name"), "A & B <c> \"d\" 'e'");
 }
 
 TEST(SectionWriter, TheSectionIsFoundByNameAndRemovedLikeAnyChild) {

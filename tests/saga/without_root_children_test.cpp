@@ -36,7 +36,7 @@ std::string View(const Document& document) {
   std::string out;
   for (const char* path : {"/r/a", "/r/b", "/r/b/time-tables", "/r/b/time-tables/x", "/r/c", "/r/time-tables",
                            "/r/note"}) {
-    for (const Element& element : document.SelectNodes(path)) {
+    for (const Element& element : document.ElementsAlong(path)) {
       out += element.Name() + "@" + std::to_string(element.Line()) + ":" + std::to_string(element.Column()) + " [" +
              element.Text() + "] " + std::to_string(element.AttributeCount()) + " " +
              element.FirstChildText().value_or("(none)") + "\n";
