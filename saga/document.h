@@ -64,11 +64,6 @@ class Element {
   // Attribute() gives before Windows-1252 replaces what it lacks by '?'.
   std::optional<std::string> AttributeUtf8(std::string_view name) const;
 
-  // What of the element's own values holds bytes that are not valid in the
-  // file's encoding (every read gives '?' for them): the names of those
-  // attributes, and "" last when one of its text or CDATA children does.
-  std::vector<std::string> PartsWithInvalidBytes() const;
-
   // Text of the first child node (of whatever kind; for an element, the text
   // of all its descendants joined in document order), or nothing when the
   // element has no child node. Like Text(), without the line breaks, tabs and

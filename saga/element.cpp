@@ -4,10 +4,10 @@
 
 #include <pugixml.hpp>
 
-#include "platform/wide_text.h"
 #include "saga/detail/document_state.h"
 #include "saga/detail/messages.h"
 #include "saga/detail/texts.h"
+#include "saga/detail/xml_chars.h"
 #include "saga/document.h"
 #include "text/cp1252.h"
 
@@ -231,39 +231,6 @@ std::string Element::RawText() const {
   return text::Utf8ToAnsi(utf8);
 }
 
-namespace {
-// A UTF-8 file is parsed in its own bytes: a broken sequence is still there.
-// Any other encoding was decoded with U+FFFD in its place. Either way the
-// Windows-1252 reads give '?'.
-bool HoldsInvalidBytes(std::string_view utf8) {
-  for (std::size_t i = 0; i < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const platform::Utf8Step step = platform::DecodeUtf8(utf8.substr(i), platform::Utf8Resync::WholeWhenComplete);
-    if (step.status != platform::Utf8Status::Character || step.code == U'\uFFFD') return true;
-    i += step.length;
-  }
-  return false;
-}
-}  // namespace
-
-std::vector<std::string> Element::PartsWithInvalidBytes() const {
-  std::vector<std::string> parts;
-  if (!node_) return parts;
-  for (pugi::xml_attribute a = Node().first_attribute(); a; a = a.next_attribute())
-    if (HoldsInvalidBytes(a.value())) parts.push_back(text::Utf8ToAnsi(a.name()));
-  for (pugi::xml_node child = Node().first_child(); child; child = child.next_sibling()) {
-    const bool isText = child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
-    if (isText && HoldsInvalidBytes(child.value())) {
-      parts.emplace_back();
-      break;
-    }
-  }
-  return parts;
-}
-
 std::optional<std::string> Element::AttributeUtf8(std::string_view name) const {
   if (!node_) return std::nullopt;
   for (pugi::xml_attribute a = Node().first_attribute(); a; a = a.next_attribute()) {
@@ -279,6 +246,11 @@ void Element::SetAttribute(std::string_view name, std::string_view ansiValue) {
   if (!node_ || Node().type() != pugi::node_element || name.empty() || state_->SectionMarkup(node_))
     throw DocumentError("No se puede poner el atributo '" + std::string(name) + "' en " +
                         (state_ ? detail::Quoted(state_->path) : std::string("un elemento vacío")));
+  if (!detail::IsName(name))
+    throw DocumentError("'" + std::string(name) + "' no es un nombre de atributo XML válido, en " +
+                        detail::Quoted(state_->path));
+  if (const auto at = detail::FirstUnwritable(ansiValue))
+    throw DocumentError(detail::UnwritableValueMessage(ansiValue, *at, name, Node().name(), detail::Quoted(state_->path)));
   const std::string stored = detail::StoredAttributeValue(ansiValue, state_->encoding);
   pugi::xml_node node = Node();
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {

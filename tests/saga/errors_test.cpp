@@ -76,13 +76,12 @@ TEST(LoadErrors, ExternalEntitiesAndTheDtdAreNeverRead) {
   const std::string file =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE document SYSTEM \"file://" + secret +
       "\" [\n  <!ENTITY leak SYSTEM \"file://" + secret + "\">\n  <!ENTITY passwd SYSTEM \"file:///etc/passwd\">\n]>\n"
-      "<document><teachers><teacher id=\"&leak;\">&passwd;</teacher></teachers></document>\n";
+      "<document><teachers><teacher id=\"t\">&passwd;&leak;</teacher></teachers></document>\n";
   test_support::WriteBytes(folder / "xxe.xml", file);
   Document doc = Document::Load(folder / "xxe.xml");
   const auto teachers = doc.ElementsAlong("/document/teachers/teacher");
   ASSERT_EQ(teachers.size(), 1u);
-  EXPECT_EQ(teachers[0].Attribute("id"), "&leak;");
-  EXPECT_EQ(teachers[0].FirstChildText(), "&passwd;");
+  EXPECT_EQ(teachers[0].FirstChildText(), "&passwd;&leak;");
   EXPECT_EQ(doc.Serialize(), file);
 }
 

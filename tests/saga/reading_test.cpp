@@ -84,12 +84,12 @@ TEST(Attributes, CountIncludesEveryAttributeWhateverItsName) {
 TEST(Attributes, ValuesAreExpandedAndNormalisedAsAnXmlParserDoes) {
   const Document doc = Parse(
       "<document a='x &amp; y &lt;z&gt; &quot;q&quot; &apos;' b='caf&#233; &#x20AC;' "
-      "c='line\r\nbreak\ttab' d='&unknown; &#0;' e='Ñandú €'/>");
+      "c='line\r\nbreak\ttab' d='&#65;&#x42;&#x10000;' e='Ñandú €'/>");
   const Element root = doc.DocumentElement();
   EXPECT_EQ(root.Attribute("a"), "x & y <z> \"q\" '");
   EXPECT_EQ(root.Attribute("b"), "caf\xE9 \x80");
   EXPECT_EQ(root.Attribute("c"), "line break tab");
-  EXPECT_EQ(root.Attribute("d"), "&unknown; &#0;");
+  EXPECT_EQ(root.Attribute("d"), "AB?");
   EXPECT_EQ(root.Attribute("e"), "\xD1" "and\xFA \x80");
 }
 

@@ -101,7 +101,7 @@ std::vector<Case> Cases() {
       {"similar names", "<r>\n  <time-tables2/>\n  <time-table/>\n  " + kOldSection + "\n  <c/>\n</r>"},
       {"a lone root", "<r/>"},
       {"unsure: a doctype", "<!DOCTYPE r>\n<r>\n  " + kOldSection + "\n  <c/>\n</r>"},
-      {"unsure: a '<' in a value", "<r>\n  <a x=\"<\"/>\n  " + kOldSection + "\n</r>"},
+      {"text holding ']]'", "<r>\n  <a>]]</a>\n  " + kOldSection + "\n</r>"},
       {"epilog kept", "<r>\n  " + kOldSection + "\n</r>\n<!-- end -->\n"},
   };
   cases.push_back({"CRLF", Crlf(cases[2].bytes)});
