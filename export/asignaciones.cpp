@@ -4,7 +4,6 @@
 #include "export/detail/codigos.h"
 #include "export/detail/exportador_pasos.h"
 #include "export/detail/lectura.h"
-#include "tables/table.h"
 #include "text/cp1252.h"
 #include "text/numbers.h"
 
@@ -47,33 +46,18 @@ void Exportador::ExportarAsignaciones() {
                     turnoCampo = tabla.FieldIndex("TURNO"), nivelCampo = tabla.FieldIndex("NIVEL"),
                     cursoCampo = tabla.FieldIndex("CURSO"), grupoCampo = tabla.FieldIndex("GRUPO"),
                     horasCampo = tabla.FieldIndex("HORAS"), sesionesCampo = tabla.FieldIndex("SESIONES");
-  tabla.StreamTo(Preparada(layout.name), total);
+  Empezar(layout, tabla, total);
 
-  // The tables of the earlier steps, read back from where they wait.
-  const std::filesystem::path& carpeta = reemplazo_.Folder();
-  tables::Table grupos(carpeta, "GRUPOST", ajustes_);
-  tables::Table profesores(carpeta, "PROFT", ajustes_);
-  tables::Table aulas(carpeta, "AULAT", ajustes_);
-  tables::Table asignaturas(carpeta, "ASIGNOMT", ajustes_);
-  grupos.SetFile(Preparada("GRUPOST"));
-  profesores.SetFile(Preparada("PROFT"));
-  aulas.SetFile(Preparada("AULAT"));
-  asignaturas.SetFile(Preparada("ASIGNOMT"));
-  grupos.Open();
-  profesores.Open();
-  aulas.Open();
-  asignaturas.Open();
-  const tables::Field idGrupos = grupos.FieldByName("IDSAGA");
-  const tables::Field abrevGrupo = grupos.FieldByName("ABREV");
-  const tables::Field turnoGrupo = grupos.FieldByName("TURNO");
-  const tables::Field nivelGrupo = grupos.FieldByName("NIVEL");
-  const tables::Field cursoGrupo = grupos.FieldByName("CURSO");
-  const tables::Field letraGrupo = grupos.FieldByName("GRUPO");
-  const tables::Field idProfesores = profesores.FieldByName("IDSAGA");
-  const tables::Field abrevProfesor = profesores.FieldByName("ABREV");
-  const tables::Field idAsignaturas = asignaturas.FieldByName("IDSAGA");
-  const tables::Field codAsignatura = asignaturas.FieldByName("COD");
-  const tables::Field horasAsignatura = asignaturas.FieldByName("HORAS");
+  // What the earlier steps wrote, as they noted it.
+  if (!asignaturas_ || !profesores_ || !grupos_)
+    throw ExportError("ASIGT se hace con ASIGNOMT, PROFT y GRUPOST: han de hacerse antes");
+  const TablaAnotada& grupos = *grupos_;
+  const TablaAnotada& profesores = *profesores_;
+  const TablaAnotada& asignaturas = *asignaturas_;
+  // Field numbers in what each one noted (0 is IDSAGA).
+  constexpr std::size_t kAbrevGrupo = 1, kTurno = 2, kNivel = 3, kCurso = 4, kLetra = 5;
+  constexpr std::size_t kAbrevProfesor = 1;
+  constexpr std::size_t kCodAsignatura = 1, kHorasAsignatura = 2;
 
   InformarProgreso(layout.name, 0, total);
 
@@ -81,12 +65,12 @@ void Exportador::ExportarAsignaciones() {
     // ExportarGrupos has already refused a group without id.
     const std::string idGrupo = AtributoRecortado(elementosGrupo[i], "id");
     std::string codGrupo, turno, nivel, curso, letra;
-    if (grupos.Locate(idGrupos, idGrupo)) {
-      codGrupo = abrevGrupo.AsString();
-      turno = turnoGrupo.AsString();
-      nivel = nivelGrupo.AsString();
-      curso = cursoGrupo.AsString();
-      letra = letraGrupo.AsString();
+    if (const std::optional<std::size_t> registro = grupos.Buscar(idGrupo)) {
+      codGrupo = grupos.Valor(*registro, kAbrevGrupo);
+      turno = grupos.Valor(*registro, kTurno);
+      nivel = grupos.Valor(*registro, kNivel);
+      curso = grupos.Valor(*registro, kCurso);
+      letra = grupos.Valor(*registro, kLetra);
     } else if (Observando()) {
       Notificar("grupo_desconocido",
                 "El grupo " + Citar(idGrupo) + " (group número " + Numero(i + 1) + ", línea " +
@@ -119,9 +103,9 @@ void Exportador::ExportarAsignaciones() {
         return datos;
       };
       std::string codAsig, horas;
-      if (asignaturas.Locate(idAsignaturas, idAsignatura)) {
-        codAsig = codAsignatura.AsString();
-        horas = horasAsignatura.AsString();
+      if (const std::optional<std::size_t> registro = asignaturas.Buscar(idAsignatura)) {
+        codAsig = asignaturas.Valor(*registro, kCodAsignatura);
+        horas = asignaturas.Valor(*registro, kHorasAsignatura);
       } else if (Observando()) {
         Notificar("asignatura_desconocida",
                   "La asignatura " + Citar(idAsignatura) + " asignada al grupo " + Citar(idGrupo) + " (línea " +
@@ -139,8 +123,8 @@ void Exportador::ExportarAsignaciones() {
           return Posicion{"assigned-teacher", k + 1,
                           Contexto("de la asignatura asignada", idAsignatura) + " " + Contexto("del grupo", idGrupo)};
         });
-        if (profesores.Locate(idProfesores, idProfesor)) {
-          codProf = abrevProfesor.AsString();
+        if (const std::optional<std::size_t> registro = profesores.Buscar(idProfesor)) {
+          codProf = profesores.Valor(*registro, kAbrevProfesor);
           algunoEncontrado = true;
           if (Observando() && k + 1 < docentes.size()) {
             std::vector<Dato> datos = datosAsignada(docentes[k]);
@@ -204,10 +188,6 @@ void Exportador::ExportarAsignaciones() {
       InformarProgreso(layout.name, tabla.RecordCount(), total);
     }
   }
-  grupos.Close();
-  profesores.Close();
-  aulas.Close();
-  asignaturas.Close();
   Guardar(layout, tabla);
 }
 

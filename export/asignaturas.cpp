@@ -19,7 +19,8 @@ void Exportador::ExportarAsignaturas() {
                     horasCampo = tabla.FieldIndex("HORAS");
   ListaCodigos codigos = ListaCodigos::Asignaturas();
   const std::vector<saga::Element> asignaturas = documento_.ElementsAlong("/document/subjects/subject");
-  tabla.Reserve(asignaturas.size());
+  Empezar(layout, tabla, asignaturas.size());
+  asignaturas_.emplace(tabla, std::initializer_list<std::string_view>{"IDSAGA", "COD", "HORAS"}, asignaturas.size());
   InformarProgreso(layout.name, 0, asignaturas.size());
   if (Observando()) RevisarRaiz();
   IdsVistos vistos(Observando() ? asignaturas.size() : 0);
@@ -40,6 +41,7 @@ void Exportador::ExportarAsignaturas() {
     tabla.SetString(nombreCampo, nombre);
     tabla.SetString(idSaga, id);
     tabla.SetString(horasCampo, horas);
+    asignaturas_->Anotar(tabla);
     tabla.Post();
     InformarProgreso(layout.name, i + 1, asignaturas.size());
   }

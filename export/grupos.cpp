@@ -15,7 +15,9 @@ void Exportador::ExportarGrupos() {
                     descrip = tabla.FieldIndex("DESCRIP");
   ListaCodigos codigos = ListaCodigos::Grupos();
   const std::vector<saga::Element> grupos = documento_.ElementsAlong("/document/groups/group");
-  tabla.Reserve(grupos.size());
+  Empezar(layout, tabla, grupos.size());
+  grupos_.emplace(tabla, std::initializer_list<std::string_view>{"IDSAGA", "ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"},
+                  grupos.size());
   InformarProgreso(layout.name, 0, grupos.size());
   IdsVistos vistos(Observando() ? grupos.size() : 0);
   for (std::size_t i = 0; i < grupos.size(); ++i) {
@@ -37,6 +39,7 @@ void Exportador::ExportarGrupos() {
     tabla.SetString(letra, partes.grupo);
     tabla.SetString(idSaga, id);
     tabla.SetString(descrip, descripcion);
+    grupos_->Anotar(tabla);
     tabla.Post();
     InformarProgreso(layout.name, i + 1, grupos.size());
   }

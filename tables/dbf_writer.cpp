@@ -100,7 +100,7 @@ void DbfWriter::Post() {
   if (stream_ && posted_ >= stream_->records)
     throw TableError("La tabla " + std::string(layout_.name) + " recibe más registros de los " +
                      text::FormatInteger(static_cast<std::int64_t>(stream_->records)) + " anunciados");
-  records_ += current_;
+  if (!discarding_) records_ += current_;
   ++posted_;
   appending_ = false;
   if (stream_ && records_.size() >= kStreamBlock) {
@@ -206,6 +206,28 @@ void DbfWriter::SetInteger(std::size_t index, std::int32_t value) {
   std::copy_n(digits.data(), digits.size(), at + (width - digits.size()));
 }
 
+void DbfWriter::RequireKept() const {
+  if (discarding_) throw TableError("Los registros de la tabla " + std::string(layout_.name) + " solo se han contado");
+}
+
+void DbfWriter::Discard() {
+  if (stream_) throw TableError("La tabla " + std::string(layout_.name) + " ya se está escribiendo en un archivo");
+  discarding_ = true;
+  records_.clear();
+  records_.shrink_to_fit();
+}
+
+std::string_view DbfWriter::StoredText(std::size_t index) const {
+  const FieldDef& def = Def(index);
+  if (def.type != FieldType::String)
+    throw TableError("El campo " + std::string(def.name) + " de la tabla " + std::string(layout_.name) +
+                     " no es de texto");
+  std::string_view stored(current_.data() + offsets_[index], static_cast<std::size_t>(def.size));
+  // What the reader drops: the fill, and any NUL a writer of another kind left.
+  while (!stored.empty() && (stored.back() == ' ' || stored.back() == '\0')) stored.remove_suffix(1);
+  return stored;
+}
+
 std::size_t DbfWriter::RecordCount() const { return posted_; }
 
 std::string DbfWriter::Header(std::size_t records) const {
@@ -234,6 +256,7 @@ std::string DbfWriter::Header(std::size_t records) const {
 }
 
 std::string DbfWriter::Bytes() const {
+  RequireKept();
   if (stream_)
     throw TableError("Los registros de la tabla " + std::string(layout_.name) + " ya se han enviado a su archivo");
   std::string out = Header(posted_);
@@ -244,6 +267,7 @@ std::string DbfWriter::Bytes() const {
 }
 
 void DbfWriter::WriteTo(const std::filesystem::path& path) const {
+  RequireKept();
   if (stream_) {
     Stream& stream = *stream_;
     if (stream.finished || path != stream.file.Path())

@@ -53,6 +53,16 @@ class DbfWriter {
   // Bytes() is not available after it.
   void StreamTo(const std::filesystem::path& path, std::size_t records);
 
+  // For a table that is only counted (a dry run): the records posted from
+  // now on are numbered but neither kept nor written anywhere.
+  void Discard();
+
+  // The record being filled: a character field as a reader reads it back
+  // from the file (the stored bytes without the blanks that fill them), so
+  // a later step can look records up without reading the file. TableError
+  // for a numeric field.
+  std::string_view StoredText(std::size_t field) const;
+
   std::size_t RecordCount() const;
   // The file's bytes: header, records, end mark.
   std::string Bytes() const;
@@ -66,6 +76,7 @@ class DbfWriter {
 
  private:
   std::string Header(std::size_t records) const;
+  void RequireKept() const;
   const FieldDef& Def(std::size_t field) const;
 
   const TableLayout& layout_;
@@ -76,6 +87,7 @@ class DbfWriter {
   std::string current_;       // the record being filled
   std::size_t posted_ = 0;
   bool appending_ = false;
+  bool discarding_ = false;
   struct Stream;
   std::shared_ptr<Stream> stream_;  // set by StreamTo
 };

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -13,6 +12,7 @@
 
 #include "export/exportador.h"
 #include "saga/document.h"
+#include "support/program.h"
 #include "support/temp_folder.h"
 
 namespace pontexa::exportacion {
@@ -24,19 +24,18 @@ using ::testing::ElementsAreArray;
 
 constexpr const char* kPython = "/usr/bin/python3";
 
+// Started directly, no shell, with a time limit.
 bool HayDbfread() {
-  return fs::exists(kPython) && std::system((std::string(kPython) + " -c \"import dbfread\" >/dev/null 2>&1").c_str()) == 0;
+  return fs::exists(kPython) && test_support::RunProgram({kPython, "-c", "import dbfread"}).exitCode == 0;
 }
 
 // Per table: the field line ("COD:C:10 ...") and one line per record, values joined by '|'.
-std::map<std::string, std::vector<std::string>> LeerConDbfread(const fs::path& carpeta, const test_support::TempFolder& tmp) {
-  const fs::path salida = tmp / "dbfread.txt";
-  const std::string orden = std::string(kPython) + " \"" +
-                            (test_support::SourceDir() / "tests/export/leer_tablas.py").string() + "\" \"" +
-                            carpeta.string() + "\" > \"" + salida.string() + "\"";
-  EXPECT_EQ(std::system(orden.c_str()), 0) << orden;
+std::map<std::string, std::vector<std::string>> LeerConDbfread(const fs::path& carpeta) {
+  const std::string guion = (test_support::SourceDir() / "tests/export/leer_tablas.py").string();
+  const test_support::ProgramResult leido = test_support::RunProgram({kPython, guion, carpeta.string()});
+  EXPECT_EQ(leido.exitCode, 0) << leido.output;
   std::map<std::string, std::vector<std::string>> tablas;
-  std::istringstream lineas(test_support::ReadBytes(salida));
+  std::istringstream lineas(leido.output);
   std::string linea, actual;
   while (std::getline(lineas, linea)) {
     if (linea.rfind("#", 0) == 0) {
@@ -66,7 +65,7 @@ TEST(DbfreadTest, LasTablasDelInstitutoDeEjemplo) {
   test_support::TempFolder carpeta;
   const saga::Document documento = saga::Document::Load(test_support::SourceDir() / "ejemplos/saga/instituto.xml");
   Exportar(documento, carpeta.Path(), text::RegionalSettings{','});
-  const auto tablas = LeerConDbfread(carpeta.Path(), carpeta);
+  const auto tablas = LeerConDbfread(carpeta.Path());
   ASSERT_EQ(tablas.size(), 6u);
 
   EXPECT_EQ(tablas.at("ASIGNOMT").at(0), "COD:C:10 CODLARGO:C:10 NOMBRE:C:80 IDSAGA:C:60 HORAS:C:8");
