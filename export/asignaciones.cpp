@@ -25,20 +25,39 @@ std::string MensajeProfesorDescartado(const Aviso& aviso) {
 
 }  // namespace
 
+namespace {
+
+// What ASIGT takes from a subject's hours, worked out once per subject:
+// thousands of assignments share a few subjects.
+struct HorasDeAsignatura {
+  std::optional<double> valor;           // HORAS; nothing leaves it empty
+  bool sonNumero = true;                 // false: a text that is no number, read as 1
+  std::optional<std::int32_t> sesiones;  // nothing: the hours do not fit a 32-bit integer
+  std::string textoSesiones;             // SESIONES
+};
+
+HorasDeAsignatura CalcularHoras(std::string_view horas) {
+  HorasDeAsignatura calculadas;
+  calculadas.valor = HorasComoNumero(horas);
+  // Text that is no number reads as 1: only then is it worth a second look.
+  calculadas.sonNumero = calculadas.valor != 1.0 || HorasSonNumero(horas);
+  calculadas.sesiones = TechoDeHoras(calculadas.valor.value_or(0.0));
+  calculadas.textoSesiones = Sesiones(calculadas.sesiones.value_or(0));
+  return calculadas;
+}
+
+}  // namespace
+
 void Exportador::ExportarAsignaciones() {
   const tables::TableLayout& layout = intercambio::kAsigt;
   const std::vector<saga::Element> elementosGrupo = documento_.ElementsAlong("/document/groups/group");
-  constexpr std::string_view kAsignadas = "assigned-subjects/assigned-subject";
+  constexpr std::string_view kAsignadas = "assigned-subjects", kAsignada = "assigned-subject";
+  constexpr std::string_view kDocentes = "assigned-teachers", kDocente = "assigned-teacher";
   // One record per assigned subject, known before the first: the table goes
   // to its file as it is made instead of waiting whole in memory.
-  // Kept from the count for the walk below, so each group's list is found once.
-  std::vector<std::vector<saga::Element>> asignadasPorGrupo;
-  asignadasPorGrupo.reserve(elementosGrupo.size());
   std::size_t total = 0;
-  for (const saga::Element& grupo : elementosGrupo) {
-    asignadasPorGrupo.push_back(grupo.ElementsAlong(kAsignadas));
-    total += asignadasPorGrupo.back().size();
-  }
+  for (const saga::Element& grupo : elementosGrupo)
+    RecorrerDosPasos(grupo, kAsignadas, kAsignada, [&](const saga::Element&) { ++total; });
 
   tables::DbfWriter tabla(layout);
   const std::size_t casig = tabla.FieldIndex("CASIG"), cprof = tabla.FieldIndex("CPROF"),
@@ -58,13 +77,17 @@ void Exportador::ExportarAsignaciones() {
   constexpr std::size_t kAbrevGrupo = 1, kTurno = 2, kNivel = 3, kCurso = 4, kLetra = 5;
   constexpr std::size_t kAbrevProfesor = 1;
   constexpr std::size_t kCodAsignatura = 1, kHorasAsignatura = 2;
+  // The hours of each subject record as worked out, and of a subject not found.
+  std::vector<std::optional<HorasDeAsignatura>> horasPorAsignatura(asignaturas.Registros());
+  const HorasDeAsignatura sinAsignatura = CalcularHoras({});
+  std::vector<saga::Element> docentes;  // of the assigned subject at hand
 
   InformarProgreso(layout.name, 0, total);
 
   for (std::size_t i = 0; i < elementosGrupo.size(); ++i) {
     // ExportarGrupos has already refused a group without id.
     const std::string idGrupo = AtributoRecortado(elementosGrupo[i], "id");
-    std::string codGrupo, turno, nivel, curso, letra;
+    std::string_view codGrupo, turno, nivel, curso, letra;
     if (const std::optional<std::size_t> registro = grupos.Buscar(idGrupo)) {
       codGrupo = grupos.Valor(*registro, kAbrevGrupo);
       turno = grupos.Valor(*registro, kTurno);
@@ -79,18 +102,22 @@ void Exportador::ExportarAsignaciones() {
                 {DatoTexto("idsaga", text::AnsiToUtf8(idGrupo)), DatoNumero("numero", i + 1),
                  DatoNumero("linea", elementosGrupo[i].Line())});
     }
-    const std::vector<saga::Element> asignadas = std::move(asignadasPorGrupo[i]);
-    if (asignadas.empty() && Observando()) {
-      Notificar("grupo_sin_asignaturas",
-                "El grupo " + Citar(idGrupo) + " (línea " + Numero(elementosGrupo[i].Line()) +
-                    ") no tiene asignaturas asignadas: no da ningún registro en ASIGT",
-                {DatoTexto("idsaga", text::AnsiToUtf8(idGrupo)), DatoNumero("numero", i + 1),
-                 DatoNumero("linea", elementosGrupo[i].Line())});
+    if (Observando() && !elementosGrupo[i].SelectSingleNode(kAsignadas).SelectSingleNode(kAsignada)) {
+      bool alguna = false;
+      RecorrerDosPasos(elementosGrupo[i], kAsignadas, kAsignada, [&](const saga::Element&) { alguna = true; });
+      if (!alguna) {
+        Notificar("grupo_sin_asignaturas",
+                  "El grupo " + Citar(idGrupo) + " (línea " + Numero(elementosGrupo[i].Line()) +
+                      ") no tiene asignaturas asignadas: no da ningún registro en ASIGT",
+                  {DatoTexto("idsaga", text::AnsiToUtf8(idGrupo)), DatoNumero("numero", i + 1),
+                   DatoNumero("linea", elementosGrupo[i].Line())});
+      }
     }
-    for (std::size_t j = 0; j < asignadas.size(); ++j) {
-      const saga::Element& asignada = asignadas[j];
+    std::size_t j = 0;
+    RecorrerDosPasos(elementosGrupo[i], kAsignadas, kAsignada, [&](const saga::Element& asignada) {
+      ++j;
       const std::string idAsignatura = Id(asignada, [&] {
-        return Posicion{"assigned-subject", j + 1, Contexto("del grupo", idGrupo)};
+        return Posicion{"assigned-subject", j, Contexto("del grupo", idGrupo)};
       });
       // Where an assignment is, for the observer's messages.
       auto datosAsignada = [&](const saga::Element& elemento) {
@@ -102,10 +129,14 @@ void Exportador::ExportarAsignaciones() {
         datos.push_back(DatoNumero("linea", elemento.Line()));
         return datos;
       };
-      std::string codAsig, horas;
+      std::string_view codAsig, horas;
+      const HorasDeAsignatura* calculadas = &sinAsignatura;
       if (const std::optional<std::size_t> registro = asignaturas.Buscar(idAsignatura)) {
         codAsig = asignaturas.Valor(*registro, kCodAsignatura);
         horas = asignaturas.Valor(*registro, kHorasAsignatura);
+        std::optional<HorasDeAsignatura>& deEsta = horasPorAsignatura[*registro];
+        if (!deEsta) deEsta = CalcularHoras(horas);
+        calculadas = &*deEsta;
       } else if (Observando()) {
         Notificar("asignatura_desconocida",
                   "La asignatura " + Citar(idAsignatura) + " asignada al grupo " + Citar(idGrupo) + " (línea " +
@@ -113,12 +144,13 @@ void Exportador::ExportarAsignaciones() {
                       Numero(tabla.RecordCount() + 1) + " de ASIGT lleva CASIG vacío",
                   datosAsignada(asignada));
       }
-      std::string codProf;
+      std::string_view codProf;
       bool algunoEncontrado = false;
       // The teacher is the last one assigned, found or not.
-      const std::vector<saga::Element> docentes = asignada.ElementsAlong("assigned-teachers/assigned-teacher");
+      docentes.clear();
+      RecorrerDosPasos(asignada, kDocentes, kDocente, [&](const saga::Element& docente) { docentes.push_back(docente); });
       for (std::size_t k = 0; k < docentes.size(); ++k) {
-        codProf.clear();
+        codProf = {};
         const std::string idProfesor = Id(docentes[k], [&] {
           return Posicion{"assigned-teacher", k + 1,
                           Contexto("de la asignatura asignada", idAsignatura) + " " + Contexto("del grupo", idGrupo)};
@@ -153,9 +185,7 @@ void Exportador::ExportarAsignaciones() {
         }
       }
 
-      const std::optional<double> valorHoras = HorasComoNumero(horas);
-      // Text that is no number reads as 1: only then is it worth a second look.
-      if (Observando() && valorHoras == 1.0 && !HorasSonNumero(horas)) {
+      if (Observando() && !calculadas->sonNumero) {
         std::vector<Dato> datos = datosAsignada(asignada);
         datos.push_back(DatoTexto("horas", text::AnsiToUtf8(horas)));
         Notificar("horas_no_numericas",
@@ -164,14 +194,13 @@ void Exportador::ExportarAsignaciones() {
                       " de ASIGT cuenta 1",
                   std::move(datos));
       }
-      std::optional<std::int32_t> sesiones = TechoDeHoras(valorHoras.value_or(0.0));
-      const bool horasCaben = sesiones.has_value();
+      const bool horasCaben = calculadas->sesiones.has_value();
       if (!horasCaben) {
+        // Only a dry run goes on from here: the record without hours.
         Fallar(ExportError("Las horas " + Citar(horas) + " de la asignatura " + Citar(idAsignatura) + " (código " +
                            Citar(codAsig) + "), asignada al grupo " + Citar(idGrupo) +
                            ", no caben en un entero de 32 bits; no se ha cambiado ninguna tabla"),
                "horas_fuera_de_rango", datosAsignada(asignada));
-        sesiones = 0;  // only a dry run gets here: the record goes on without hours
       }
       tabla.Append();
       tabla.SetString(casig, codAsig);
@@ -182,11 +211,11 @@ void Exportador::ExportarAsignaciones() {
       tabla.SetString(nivelCampo, nivel);
       tabla.SetString(cursoCampo, curso);
       tabla.SetString(grupoCampo, letra);
-      if (valorHoras && horasCaben) tabla.SetFloat(horasCampo, *valorHoras);
-      tabla.SetString(sesionesCampo, Sesiones(*sesiones));
+      if (calculadas->valor && horasCaben) tabla.SetFloat(horasCampo, *calculadas->valor);
+      tabla.SetString(sesionesCampo, calculadas->textoSesiones);
       tabla.Post();
       InformarProgreso(layout.name, tabla.RecordCount(), total);
-    }
+    });
   }
   Guardar(layout, tabla);
 }

@@ -10,6 +10,7 @@
 #include "saga/detail/document_state.h"
 #include "saga/detail/encoding.h"
 #include "saga/detail/messages.h"
+#include "saga/detail/text_scan.h"
 #include "saga/detail/well_formed.h"
 #include "saga/detail/xml_chars.h"
 
@@ -135,7 +136,7 @@ bool CutRootChildren(DocumentState& state, std::string_view name) {
   state.buffer.resize(write + (state.buffer.size() - read));
   // The section was most of the file: give its room back before the parse.
   state.buffer.shrink_to_fit();
-  state.lines = detail::LineTable(state.buffer);
+  state.lines = detail::ScanText(state.buffer).lines;
   state.lines.SetCuts(std::move(cuts));
   return true;
 }
@@ -246,9 +247,12 @@ std::unique_ptr<DocumentState> Document::Build(std::string bytes, const std::fil
     state.encoding = decoded.encoding;
     state.byteOrderMark = decoded.byteOrderMark;
   }
-  state.lines = detail::LineTable(state.buffer);
-  // Markup included, before the parser writes over the text.
-  if (const auto wrong = detail::FirstForbiddenCharacter(state.buffer)) FailAt(state, wrong->offset, wrong->description);
+  {
+    // Markup included, before the parser writes over the text.
+    detail::ScannedText scanned = detail::ScanText(state.buffer);
+    state.lines = std::move(scanned.lines);
+    if (scanned.problem) FailAt(state, scanned.problem->offset, scanned.problem->description);
+  }
   if (!options.withoutRootChildren.empty()) CutRootChildren(state, options.withoutRootChildren);
 
   // Text outside the root is refused in both uses; the rest of the layout

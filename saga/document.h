@@ -55,6 +55,10 @@ class Element {
   std::vector<Element> ElementsAlong(std::string_view relativePath) const;
   // First child element with that name, or an empty Element.
   Element SelectSingleNode(std::string_view childName) const;
+  // The next sibling element with that name, or an empty Element: with
+  // SelectSingleNode, a walk over the children of one name that makes no
+  // list.
+  Element NextSibling(std::string_view name) const;
 
   // All attributes count, whatever their names.
   std::size_t AttributeCount() const;

@@ -1,20 +1,9 @@
 #include "saga/detail/line_table.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace pontexa::saga::detail {
 namespace {
-
-// What the parser may end a name at, writing its NUL there: a name
-// character is ASCII letter, digit, '_', ':', '-', '.' or any byte of a
-// multi-byte character.
-bool EndsAName(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == ':' ||
-         u == '-' || u == '.' || u >= 0x80;
-}
 
 std::size_t CountChars(std::string_view text, std::size_t from, std::size_t to) {
   std::size_t count = 0;
@@ -25,24 +14,13 @@ std::size_t CountChars(std::string_view text, std::size_t from, std::size_t to) 
 
 }  // namespace
 
-LineTable::LineTable(std::string_view text) {
-  if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
-    usable_ = false;
-    return;
-  }
-  linesBeforeBlock_.reserve(text.size() / kBlock + 1);
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  std::uint32_t lines = 0;
-  std::size_t nextBlock = 0;
-  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
-       ++p) {
-    const auto offset = static_cast<std::size_t>(p - begin);
-    for (; nextBlock <= offset; nextBlock += kBlock) linesBeforeBlock_.push_back(lines);
-    ++lines;
-    if (offset > 0 && EndsAName(p[-1])) afterNames_.push_back(static_cast<std::uint32_t>(offset));
-  }
-  for (; nextBlock <= text.size(); nextBlock += kBlock) linesBeforeBlock_.push_back(lines);
+LineTable::LineTable(std::vector<std::uint32_t> linesBeforeBlock, std::vector<std::uint32_t> lineEndsAfterNames)
+    : linesBeforeBlock_(std::move(linesBeforeBlock)), afterNames_(std::move(lineEndsAfterNames)) {}
+
+LineTable LineTable::Unusable() {
+  LineTable table;
+  table.usable_ = false;
+  return table;
 }
 
 bool LineTable::IsLineEnd(std::string_view text, std::size_t at) const {

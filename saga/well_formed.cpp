@@ -1,6 +1,8 @@
 #include "saga/detail/well_formed.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ class TreeChecker {
           if (!Tree(node)) return problem_;
           break;
         default:
-          if (!Leaf(node)) return problem_;
+          if (!Leaf(node, node.type())) return problem_;
           break;
       }
     }
@@ -66,42 +68,84 @@ class TreeChecker {
     return !inner || Fail(OffsetOf(s, node) + inner->offset, inner->description);
   }
 
+  // For a name of ASCII bytes the parser's own rule is XML's (a letter, '_'
+  // or ':' first, then those, digits, '-' and '.'): only a name with a byte
+  // beyond ASCII needs a look.
   bool Name(const char* name, pugi::xml_node node, const char* what) {
+    if (IsAscii(name)) return true;
     const std::string_view text(name);
     if (IsName(text)) return true;
     return Fail(OffsetOf(name, node) + NameLength(text),
                 std::string(what) + " '" + std::string(text) + "' no es un nombre XML válido");
   }
 
-  // Depth-first without recursion: nesting is the file's to choose.
-  bool Tree(pugi::xml_node top) {
-    pugi::xml_node node = top;
-    while (node) {
-      if (!(node.type() == pugi::node_element ? Element(node) : Leaf(node))) return false;
-      if (node.first_child()) {
-        node = node.first_child();
-        continue;
+  // Whether the NUL-terminated text has only ASCII bytes; eight at a time
+  // while they are inside the parsed text.
+  bool IsAscii(const char* s) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    const char* const end = text_.data() + text_.size();
+    if (s >= text_.data()) {
+      while (end - s >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s, sizeof word);
+        const std::uint64_t zero = (word - kOnes) & ~word & kHigh;  // exact up to the first NUL
+        const std::uint64_t high = word & kHigh;
+        if (zero != 0) {
+          // Bytes before the first NUL only (little-endian order of the word).
+          if constexpr (std::endian::native == std::endian::little) {
+            const std::uint64_t before = (zero & (~zero + 1)) - 1;
+            return (high & before) == 0;
+          } else {
+            break;
+          }
+        }
+        if (high != 0) return false;
+        s += 8;
       }
-      while (node != top && !node.next_sibling()) node = node.parent();
-      if (node == top) break;
-      node = node.next_sibling();
     }
+    for (; *s; ++s)
+      if (static_cast<unsigned char>(*s) >= 0x80) return false;
     return true;
+  }
+
+  // Every node under the root, depth-first in document order, walked by the
+  // parser itself (without recursion: nesting is the file's to choose), which
+  // costs a call per node where a walk of our own costs several.
+  class Walker final : public pugi::xml_tree_walker {
+   public:
+    explicit Walker(TreeChecker& checker) : checker_(checker) {}
+    bool for_each(pugi::xml_node& node) override {
+      const pugi::xml_node_type type = node.type();
+      return type == pugi::node_element ? checker_.Element(node) : checker_.Leaf(node, type);
+    }
+
+   private:
+    TreeChecker& checker_;
+  };
+
+  bool Tree(pugi::xml_node root) {
+    if (!Element(root)) return false;
+    Walker walker(*this);
+    return root.traverse(walker);
   }
 
   bool Element(pugi::xml_node node) {
     if (!Name(node.name(), node, "El elemento")) return false;
+    pugi::xml_attribute first = node.first_attribute();
+    if (!first) return true;
     std::size_t count = 0;
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
       ++count;
       if (!Name(a.name(), node, "El atributo")) return false;
       const char* value = a.value();
+      // Most values hold neither: one library scan tells.
+      if (value[std::strcspn(value, "&<")] == '\0') continue;
       if (!Within(value, node, CheckReferences(value, ReferenceContext::AttributeValue, entities_))) return false;
     }
-    return count < 2 || Distinct(node, count);
+    return count < 2 || Distinct(node, first, count);
   }
 
-  bool Distinct(pugi::xml_node node, std::size_t count) {
+  bool Distinct(pugi::xml_node node, pugi::xml_attribute first, std::size_t count) {
     const auto repeated = [&](const char* name) {
       return FailAt(name, node, "el atributo '" + std::string(name) + "' aparece más de una vez en el elemento '" +
                                     std::string(node.name()) + "'");
@@ -109,14 +153,19 @@ class TreeChecker {
     // A handful is compared pair by pair; an element with many attributes
     // (a hostile file's) is sorted instead, so it costs no more than that.
     if (count <= 8) {
-      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        for (pugi::xml_attribute b = node.first_attribute(); b != a; b = b.next_attribute())
-          if (std::strcmp(a.name(), b.name()) == 0) return repeated(a.name());
+      const char* names[8];
+      std::size_t n = 0;
+      for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
+        const char* name = a.name();
+        for (std::size_t i = 0; i < n; ++i)
+          if (std::strcmp(names[i], name) == 0) return repeated(name);
+        names[n++] = name;
+      }
       return true;
     }
     std::vector<const char*> names;
     names.reserve(count);
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) names.push_back(a.name());
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) names.push_back(a.name());
     std::stable_sort(names.begin(), names.end(), [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
     for (std::size_t i = 1; i < names.size(); ++i) {
       if (std::strcmp(names[i - 1], names[i]) != 0) continue;
@@ -126,14 +175,14 @@ class TreeChecker {
     return true;
   }
 
-  bool Leaf(pugi::xml_node node) {
+  bool Leaf(pugi::xml_node node, pugi::xml_node_type type) {
     const char* value = node.value();
-    switch (node.type()) {
+    switch (type) {
       case pugi::node_pcdata: {
-        const std::string_view text(value);
-        const std::size_t end = text.find("]]>");
-        if (end != std::string_view::npos) return FailAt(value + end, node, "']]>' dentro de un texto: se escribe ]]&gt;");
-        return Within(value, node, CheckReferences(text, ReferenceContext::Content, entities_));
+        if (std::strpbrk(value, "&]") == nullptr) return true;
+        const char* end = std::strstr(value, "]]>");
+        if (end != nullptr) return FailAt(end, node, "']]>' dentro de un texto: se escribe ]]&gt;");
+        return Within(value, node, CheckReferences(value, ReferenceContext::Content, entities_));
       }
       case pugi::node_comment: {
         const std::string_view text(value);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/wide_text.h"
 
@@ -55,66 +54,6 @@ bool IsNameStartChar(char32_t c) {
 bool IsNameChar(char32_t c) {
   if (c < 0x80) return kAsciiName[c] != 0;
   return IsNameStartChar(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
-}
-
-namespace {
-
-std::string Hex(char32_t c) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out = "U+";
-  int digits = c > 0xFFFF ? 6 : 4;
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kDigits[(c >> shift) & 0xF]);
-  return out;
-}
-
-std::string Describe(char32_t c) {
-  if (c == 0) return "carácter nulo en el texto";
-  return "carácter no permitido en XML (" + Hex(c) + ")";
-}
-
-// Eight bytes at a time: any byte with its top bit set, or below 0x20. A few
-// false hits above a true one only send those bytes to the careful path.
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-
-bool NeedsALook(std::uint64_t word) { return ((word | ((word - 0x20 * kOnes) & ~word)) & kHigh) != 0; }
-
-}  // namespace
-
-std::optional<Malformation> FirstForbiddenCharacter(std::string_view utf8) {
-  const char* const data = utf8.data();
-  const std::size_t size = utf8.size();
-  std::size_t at = 0;
-  while (at < size) {
-    if (size - at >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data + at, sizeof word);
-      if (!NeedsALook(word)) {
-        at += 8;
-        continue;
-      }
-    }
-    // At most the eight bytes of that word one by one (a character may run on).
-    const std::size_t stop = std::min(size, at + 8);
-    while (at < stop) {
-      const auto byte = static_cast<unsigned char>(data[at]);
-      if (byte >= 0x20 && byte < 0x80) {
-        ++at;
-        continue;
-      }
-      if (byte < 0x80) {
-        if (!IsXmlChar(byte)) return Malformation{at, Describe(byte)};
-        ++at;
-        continue;
-      }
-      const platform::Utf8Step step = platform::DecodeUtf8(utf8.substr(at), platform::Utf8Resync::FirstByte);
-      if (step.status != platform::Utf8Status::Character)
-        return Malformation{at, "secuencia de bytes que no es UTF-8 válido"};
-      if (!IsXmlChar(step.code)) return Malformation{at, Describe(step.code)};
-      at += step.length;
-    }
-  }
-  return std::nullopt;
 }
 
 std::size_t NameLength(std::string_view utf8) { return ScanName<true>(utf8); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "platform/files.h"
@@ -80,18 +81,18 @@ std::size_t DbfWriter::FieldIndex(std::string_view name) const {
   throw TableError("Campo '" + text::AnsiToUtf8(name) + "' no encontrado en la tabla " + std::string(layout_.name));
 }
 
-const FieldDef& DbfWriter::Def(std::size_t field) const {
+void DbfWriter::FailDef(std::size_t field) const {
   if (field >= layout_.fields.size())
     throw TableError("La tabla " + std::string(layout_.name) + " no tiene un campo número " +
                      text::FormatInteger(static_cast<std::int64_t>(field) + 1));
-  if (!appending_) throw TableError("No hay ningún registro nuevo en la tabla " + std::string(layout_.name));
-  return layout_.fields[field];
+  throw TableError("No hay ningún registro nuevo en la tabla " + std::string(layout_.name));
 }
 
 void DbfWriter::Append() {
   if (appending_) Post();
   current_.assign(static_cast<std::size_t>(recordLength_), ' ');
   current_[0] = dbf::kRecordValid;
+  filled_.assign(layout_.fields.size(), Filled{});
   appending_ = true;
 }
 
@@ -138,8 +139,14 @@ void DbfWriter::SetString(std::size_t index, std::string_view ansiText) {
   if (def.type == FieldType::String) {
     const auto width = static_cast<std::size_t>(def.size);
     const std::size_t kept = std::min(width, ansiText.size());
-    std::copy_n(ansiText.data(), kept, at);
-    std::fill(at + kept, at + width, ' ');
+    std::memcpy(at, ansiText.data(), kept);
+    // Append left the field blank; only what an earlier text wrote needs it again.
+    Filled& filled = filled_[index];
+    if (filled.written > kept) std::memset(at + kept, ' ', filled.written - kept);
+    std::size_t trimmed = kept;
+    while (trimmed > 0 && (at[trimmed - 1] == ' ' || at[trimmed - 1] == '\0')) --trimmed;
+    filled.written = static_cast<std::uint16_t>(kept);
+    filled.trimmed = static_cast<std::uint16_t>(trimmed);
     return;
   }
   // A numeric field takes the number the text stands for; '' leaves it empty.
@@ -174,6 +181,15 @@ void DbfWriter::SetFloat(std::size_t index, double value) {
     return;
   }
   const auto width = static_cast<std::size_t>(dbf::kFloatWidth);
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
+  Number& kept = numbers_[(bits ^ (bits >> 29) ^ (bits >> 47)) % numbers_.size()];
+  char* const field = current_.data() + offsets_[index];
+  if (kept.length != 0 && kept.bits == bits) {
+    std::memcpy(field, kept.text, width);
+    return;
+  }
   char buffer[400];
   std::to_chars_result result{};
   // Fewer decimals when the whole part is long, so the value still fits.
@@ -184,9 +200,12 @@ void DbfWriter::SetFloat(std::size_t index, double value) {
   const auto length = static_cast<std::size_t>(result.ptr - buffer);
   if (result.ec != std::errc() || length > width)
     throw TableError(where() + ": " + text::FormatGeneral(value, '.') + " no cabe en el campo");
-  char* const at = current_.data() + offsets_[index];
-  std::fill_n(at, width - length, ' ');
-  std::copy_n(buffer, length, at + (width - length));
+  std::fill_n(field, width - length, ' ');
+  std::copy_n(buffer, length, field + (width - length));
+  static_assert(dbf::kFloatWidth <= sizeof kept.text);
+  kept.bits = bits;
+  kept.length = static_cast<std::uint8_t>(width);
+  std::memcpy(kept.text, field, width);
 }
 
 void DbfWriter::SetInteger(std::size_t index, std::int32_t value) {
@@ -222,10 +241,8 @@ std::string_view DbfWriter::StoredText(std::size_t index) const {
   if (def.type != FieldType::String)
     throw TableError("El campo " + std::string(def.name) + " de la tabla " + std::string(layout_.name) +
                      " no es de texto");
-  std::string_view stored(current_.data() + offsets_[index], static_cast<std::size_t>(def.size));
-  // What the reader drops: the fill, and any NUL a writer of another kind left.
-  while (!stored.empty() && (stored.back() == ' ' || stored.back() == '\0')) stored.remove_suffix(1);
-  return stored;
+  // What the reader drops: the fill, and any NUL (SetString measured it).
+  return std::string_view(current_.data() + offsets_[index], filled_[index].trimmed);
 }
 
 std::size_t DbfWriter::RecordCount() const { return posted_; }

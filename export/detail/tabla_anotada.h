@@ -31,6 +31,7 @@ class TablaAnotada {
   std::optional<std::size_t> Buscar(std::string_view clave) const;
   // Field number `campo` (0 is the key) of a record Buscar gave.
   std::string_view Valor(std::size_t registro, std::size_t campo) const;
+  std::size_t Registros() const { return registros_; }
 
  private:
   std::vector<std::size_t> campos_;

@@ -2,9 +2,9 @@
 
 // Lines of the text a document was parsed from, for telling where something
 // is: line and column of a byte offset. Made from the bytes before the parse
-// and asked afterwards, when the parser has written its string ends (NUL)
-// over some bytes of the text in place; a line end it wrote over can only
-// follow a name, and those few are noted.
+// (ScanText) and asked afterwards, when the parser has written its string
+// ends (NUL) over some bytes of the text in place; a line end it wrote over
+// can only follow a name, and those are noted.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +16,16 @@ namespace pontexa::saga::detail {
 
 class LineTable {
  public:
+  static constexpr std::size_t kBlock = 2048;
+
   LineTable() = default;
-  explicit LineTable(std::string_view utf8);
+  // `linesBeforeBlock`: for each block of kBlock bytes, the line ends before
+  // its start (one block past the end of the text included);
+  // `lineEndsAfterNames`: the offsets of the line ends that follow a byte of
+  // a name, in order. ScanText makes them.
+  LineTable(std::vector<std::uint32_t> linesBeforeBlock, std::vector<std::uint32_t> lineEndsAfterNames);
+  // A text too long for 32-bit offsets: positions are told as 0.
+  static LineTable Unusable();
   // 1-based line and column (in characters) of a byte offset of the same
   // text, before or after the parse.
   std::pair<std::size_t, std::size_t> Locate(std::string_view utf8, std::size_t offset) const;
@@ -42,7 +50,6 @@ class LineTable {
   std::size_t LinesBefore(std::string_view utf8, std::size_t offset) const;
   std::size_t LineStart(std::string_view utf8, std::size_t offset) const;
 
-  static constexpr std::size_t kBlock = 2048;
   std::vector<std::uint32_t> linesBeforeBlock_;  // line ends before each block of kBlock bytes
   std::vector<std::uint32_t> afterNames_;        // offsets of line ends right after a name character
   std::vector<Cut> cuts_;

@@ -41,11 +41,6 @@ std::size_t NmtokenLength(std::string_view utf8);
 inline bool IsName(std::string_view utf8) { return !utf8.empty() && NameLength(utf8) == utf8.size(); }
 inline bool IsNmtoken(std::string_view utf8) { return !utf8.empty() && NmtokenLength(utf8) == utf8.size(); }
 
-// The offset and description of the first byte of `utf8` that is not valid
-// UTF-8 or starts a character XML does not allow, or nothing. Run over the
-// whole text before the parse, so markup is judged too, not only values.
-std::optional<Malformation> FirstForbiddenCharacter(std::string_view utf8);
-
 // XML's white space: blank, tab, line feed, carriage return.
 constexpr bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/wide_text.h"
 #include "saga/document.h"
+#include "text/cp1252.h"
 
 namespace pontexa::saga {
 namespace {
@@ -63,6 +65,36 @@ TEST(Selection, SingleNodeIsTheFirstChildElementWithThatName) {
   EXPECT_FALSE(doc.DocumentElement().SelectSingleNode("inputs"));
 }
 
+// A processing instruction may bear an element's name; a name longer than
+// the lookups take at once goes the long way. Every way of walking gives the
+// same elements, in document order, in both uses of a document.
+TEST(Selection, EveryWalkSkipsWhatIsNoElementAndAgrees) {
+  const std::string longName(60, 'n');
+  const std::string file = "<document><?g x?><g i='1'><s i='a'/><?s?><s i='b'/></g>text<!--g--><g i='2'/>"
+                           "<other/><g i='3'><s i='c'/></g><" + longName + " i='L1'/><x/><" + longName +
+                           " i='L2'/></document>";
+  for (const LoadOptions& options : {LoadOptions{}, kReadOnly}) {
+    const Document doc = Document::Parse(file, "prueba.xml", options);
+    const Element root = doc.DocumentElement();
+    const auto ids = [](const std::vector<Element>& elements) {
+      std::string out;
+      for (const Element& e : elements) out += *e.Attribute("i") + " ";
+      return out;
+    };
+    EXPECT_EQ(ids(doc.ElementsAlong("/document/g")), "1 2 3 ");
+    EXPECT_EQ(ids(root.ElementsAlong("g/s")), "a b c ");
+    EXPECT_EQ(ids(root.ElementsAlong(longName)), "L1 L2 ");
+    std::vector<Element> walked;
+    for (Element g = root.SelectSingleNode("g"); g; g = g.NextSibling("g")) walked.push_back(g);
+    EXPECT_EQ(ids(walked), "1 2 3 ");
+    walked.clear();
+    for (Element l = root.SelectSingleNode(longName); l; l = l.NextSibling(longName)) walked.push_back(l);
+    EXPECT_EQ(ids(walked), "L1 L2 ");
+    EXPECT_FALSE(root.SelectSingleNode("missing"));
+    EXPECT_FALSE(root.SelectSingleNode("other").NextSibling("other"));
+  }
+}
+
 TEST(Attributes, CountIncludesEveryAttributeWhateverItsName) {
   const Document doc = Parse(
       "<document><subjects>"
@@ -91,6 +123,23 @@ TEST(Attributes, ValuesAreExpandedAndNormalisedAsAnXmlParserDoes) {
   EXPECT_EQ(root.Attribute("c"), "line break tab");
   EXPECT_EQ(root.Attribute("d"), "AB?");
   EXPECT_EQ(root.Attribute("e"), "\xD1" "and\xFA \x80");
+}
+
+// Every character from U+0080 to U+00FF (and past it) reads as the
+// Windows-1252 conversion gives it, in values and in texts, with and without
+// something around it that needs the general way.
+TEST(Texts, EveryLatinCharacterReadsAsTheConversionGivesIt) {
+  for (char32_t c = 0x80; c <= 0x110; ++c) {
+    std::string utf8;
+    platform::AppendUtf8(utf8, c);
+    for (const std::string& around : {std::string("a"), std::string("&amp;")}) {
+      const std::string stored = "x" + utf8 + around + utf8;
+      const Document doc = Parse("<document v=\"" + stored + "\">" + stored + "</document>");
+      const std::string expected = text::Utf8ToAnsi("x" + utf8 + (around == "a" ? "a" : "&") + utf8);
+      EXPECT_EQ(doc.DocumentElement().Attribute("v"), expected) << static_cast<std::uint32_t>(c);
+      EXPECT_EQ(doc.DocumentElement().FirstChildText(), expected) << static_cast<std::uint32_t>(c);
+    }
+  }
 }
 
 TEST(Texts, FirstChildTextTakesTheFirstNodeThatIsNotBlank) {
@@ -140,6 +189,20 @@ TEST(Positions, LineAndColumnOfTheStartTagCountCharacters) {
   // the tab and two two-byte letters count one column each
   EXPECT_EQ(root.SelectSingleNode("b").Line(), 3u);
   EXPECT_EQ(root.SelectSingleNode("b").Column(), 4u);
+}
+
+// The parser writes its string end over the byte that ends a name, a line
+// end too; positions after it are still told as in the file, in both uses.
+TEST(Positions, LineEndsRightAfterNamesStillCount) {
+  const std::string file = "<document\n><a\n/><b\nid\n='1'\n/>\n<c/></document>";
+  for (const LoadOptions& options : {LoadOptions{}, kReadOnly}) {
+    const Document doc = Document::Parse(file, "prueba.xml", options);
+    const Element root = doc.DocumentElement();
+    EXPECT_EQ(root.SelectSingleNode("a").Line(), 2u);
+    EXPECT_EQ(root.SelectSingleNode("b").Line(), 3u);
+    EXPECT_EQ(root.SelectSingleNode("c").Line(), 7u);
+    EXPECT_EQ(root.SelectSingleNode("c").Column(), 1u);
+  }
 }
 
 TEST(Positions, ElementsMadeAfterLoadingHaveNone) {
