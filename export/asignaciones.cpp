@@ -51,8 +51,10 @@ HorasDeAsignatura CalcularHoras(std::string_view horas) {
 void Exportador::ExportarAsignaciones() {
   const tables::TableLayout& layout = intercambio::kAsigt;
   const std::vector<saga::Element> elementosGrupo = documento_.ElementsAlong("/document/groups/group");
-  constexpr std::string_view kAsignadas = "assigned-subjects", kAsignada = "assigned-subject";
-  constexpr std::string_view kDocentes = "assigned-teachers", kDocente = "assigned-teacher";
+  constexpr const char* kAsignadas = "assigned-subjects";
+  constexpr const char* kAsignada = "assigned-subject";
+  constexpr const char* kDocentes = "assigned-teachers";
+  constexpr const char* kDocente = "assigned-teacher";
   // One record per assigned subject, known before the first: the table goes
   // to its file as it is made instead of waiting whole in memory.
   std::size_t total = 0;

@@ -59,11 +59,16 @@ class Element {
   // SelectSingleNode, a walk over the children of one name that makes no
   // list.
   Element NextSibling(std::string_view name) const;
+  // The same for a name that ends in NUL (a literal), handed as it stands to
+  // the parser's own lookups: the export walks a district's file with them.
+  Element SelectSingleNode(const char* childName) const;
+  Element NextSibling(const char* name) const;
 
   // All attributes count, whatever their names.
   std::size_t AttributeCount() const;
   // The attribute's value in Windows-1252, or nothing when absent.
   std::optional<std::string> Attribute(std::string_view name) const;
+  std::optional<std::string> Attribute(const char* name) const;
   // The same value as the file holds it, references expanded, in UTF-8: what
   // Attribute() gives before Windows-1252 replaces what it lacks by '?'.
   std::optional<std::string> AttributeUtf8(std::string_view name) const;

@@ -84,21 +84,31 @@ class Terminated {
 
 // The first element from `node` on (with `node` itself when `self`) among its
 // siblings called `name`. A processing instruction may bear the name too.
-pugi::xml_node ElementFrom(pugi::xml_node node, std::string_view name, bool self) {
-  const Terminated wanted(name);
-  if (!wanted.Fits()) {
-    if (!self) node = node.next_sibling();
-    for (; node; node = node.next_sibling())
-      if (node.type() == pugi::node_element && NameIs(node.name(), name)) return node;
-    return {};
-  }
-  if (!self || (node && (node.type() != pugi::node_element || !NameIs(node.name(), name))))
-    node = node.next_sibling(wanted.c_str());
-  while (node && node.type() != pugi::node_element) node = node.next_sibling(wanted.c_str());
+pugi::xml_node ElementFrom(pugi::xml_node node, const char* name, bool self) {
+  if (!self || (node && (node.type() != pugi::node_element || std::strcmp(node.name(), name) != 0)))
+    node = node.next_sibling(name);
+  while (node && node.type() != pugi::node_element) node = node.next_sibling(name);
   return node;
 }
 
+pugi::xml_node FirstChildElement(pugi::xml_node parent, const char* name) {
+  pugi::xml_node child = parent.child(name);
+  while (child && child.type() != pugi::node_element) child = child.next_sibling(name);
+  return child;
+}
+
+// The same for a name that may not end in NUL: copied when short, compared
+// node by node when long.
+pugi::xml_node ElementFrom(pugi::xml_node node, std::string_view name, bool self) {
+  if (const Terminated wanted(name); wanted.Fits()) return ElementFrom(node, wanted.c_str(), self);
+  if (!self) node = node.next_sibling();
+  for (; node; node = node.next_sibling())
+    if (node.type() == pugi::node_element && NameIs(node.name(), name)) return node;
+  return {};
+}
+
 pugi::xml_node FirstChildElement(pugi::xml_node parent, std::string_view name) {
+  if (const Terminated wanted(name); wanted.Fits()) return FirstChildElement(parent, wanted.c_str());
   return ElementFrom(parent.first_child(), name, true);
 }
 
@@ -217,8 +227,20 @@ Element Element::SelectSingleNode(std::string_view childName) const {
   return child ? Element(child.internal_object(), state_) : Element();
 }
 
+Element Element::SelectSingleNode(const char* childName) const {
+  if (!node_ || !childName || !*childName) return {};
+  const pugi::xml_node child = FirstChildElement(Node(), childName);
+  return child ? Element(child.internal_object(), state_) : Element();
+}
+
 Element Element::NextSibling(std::string_view name) const {
   if (!node_) return {};
+  const pugi::xml_node sibling = ElementFrom(Node(), name, false);
+  return sibling ? Element(sibling.internal_object(), state_) : Element();
+}
+
+Element Element::NextSibling(const char* name) const {
+  if (!node_ || !name || !*name) return {};
   const pugi::xml_node sibling = ElementFrom(Node(), name, false);
   return sibling ? Element(sibling.internal_object(), state_) : Element();
 }
@@ -232,19 +254,17 @@ std::size_t Element::AttributeCount() const {
 
 std::optional<std::string> Element::Attribute(std::string_view name) const {
   if (!node_) return std::nullopt;
-  // A short name goes to the parser's own lookup in one call, NUL-terminated
-  // on the stack; a longer one is compared attribute by attribute.
-  char terminated[32];
-  if (name.size() < sizeof terminated && name.find('\0') == std::string_view::npos) {
-    std::copy(name.begin(), name.end(), terminated);
-    terminated[name.size()] = '\0';
-    const pugi::xml_attribute a = Node().attribute(terminated);
-    if (!a) return std::nullopt;
-    return ToAnsi(a.value(), true);
-  }
+  if (const Terminated wanted(name); wanted.Fits()) return Attribute(wanted.c_str());
   for (pugi::xml_attribute a = Node().first_attribute(); a; a = a.next_attribute())
     if (NameIs(a.name(), name)) return ToAnsi(a.value(), true);
   return std::nullopt;
+}
+
+std::optional<std::string> Element::Attribute(const char* name) const {
+  if (!node_ || !name) return std::nullopt;
+  const pugi::xml_attribute a = Node().attribute(name);
+  if (!a) return std::nullopt;
+  return ToAnsi(a.value(), true);
 }
 
 namespace {

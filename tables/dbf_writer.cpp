@@ -184,7 +184,8 @@ void DbfWriter::SetFloat(std::size_t index, double value) {
   std::uint64_t bits = 0;
   static_assert(sizeof bits == sizeof value);
   std::memcpy(&bits, &value, sizeof bits);
-  Number& kept = numbers_[(bits ^ (bits >> 29) ^ (bits >> 47)) % numbers_.size()];
+  static_assert(std::tuple_size_v<decltype(numbers_)> == 16);
+  Number& kept = numbers_[(bits * 0x9E3779B97F4A7C15ULL) >> 60];  // the top 4 bits of a mixed value
   char* const field = current_.data() + offsets_[index];
   if (kept.length != 0 && kept.bits == bits) {
     std::memcpy(field, kept.text, width);

@@ -104,7 +104,7 @@ class DbfWriter {
     std::uint8_t length = 0;  // 0: nothing kept
     char text[31] = {};
   };
-  std::array<Number, 8> numbers_{};
+  std::array<Number, 16> numbers_{};
   int recordLength_ = 1;
   std::string records_;       // posted records, back to back (when streaming: not yet sent)
   std::string current_;       // the record being filled

@@ -37,7 +37,7 @@ std::string IdObligatorio(const saga::Document& documento, const saga::Element& 
 }
 
 // The attribute's trimmed value, '' when absent.
-std::string AtributoRecortado(const saga::Element& elemento, std::string_view nombre);
+std::string AtributoRecortado(const saga::Element& elemento, const char* nombre);
 
 // The trimmed text of the first child node, '' when the element has none.
 std::string PrimerHijoRecortado(const saga::Element& elemento);
@@ -47,7 +47,7 @@ std::string PrimerHijoRecortado(const saga::Element& elemento);
 // ("primero/segundo") lists them, without making the list: the export walks
 // these for every group and assigned subject of a district.
 template <typename Hacer>
-void RecorrerDosPasos(const saga::Element& desde, std::string_view primero, std::string_view segundo, Hacer&& hacer) {
+void RecorrerDosPasos(const saga::Element& desde, const char* primero, const char* segundo, Hacer&& hacer) {
   for (saga::Element a = desde.SelectSingleNode(primero); a; a = a.NextSibling(primero))
     for (saga::Element b = a.SelectSingleNode(segundo); b; b = b.NextSibling(segundo)) hacer(b);
 }
