@@ -12,7 +12,7 @@
 
 #include "export/exportador.h"
 #include "saga/document.h"
-#include "support/program.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace pontexa::exportacion {
@@ -24,18 +24,17 @@ using ::testing::ElementsAreArray;
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-// Started directly, no shell, with a time limit.
 bool HayDbfread() {
-  return fs::exists(kPython) && test_support::RunProgram({kPython, "-c", "import dbfread"}).exitCode == 0;
+  return fs::exists(kPython) && test_support::RunProcess({kPython, "-c", "import dbfread"}).exitCode == 0;
 }
 
 // Per table: the field line ("COD:C:10 ...") and one line per record, values joined by '|'.
-std::map<std::string, std::vector<std::string>> LeerConDbfread(const fs::path& carpeta) {
-  const std::string guion = (test_support::SourceDir() / "tests/export/leer_tablas.py").string();
-  const test_support::ProgramResult leido = test_support::RunProgram({kPython, guion, carpeta.string()});
-  EXPECT_EQ(leido.exitCode, 0) << leido.output;
+std::map<std::string, std::vector<std::string>> LeerConDbfread(const fs::path& carpeta, const test_support::TempFolder&) {
+  const test_support::ProcessResult leido = test_support::RunProcess(
+      {kPython, (test_support::SourceDir() / "tests/export/leer_tablas.py").string(), carpeta.string()});
+  EXPECT_EQ(leido.exitCode, 0) << leido.err;
   std::map<std::string, std::vector<std::string>> tablas;
-  std::istringstream lineas(leido.output);
+  std::istringstream lineas(leido.out);
   std::string linea, actual;
   while (std::getline(lineas, linea)) {
     if (linea.rfind("#", 0) == 0) {
@@ -65,7 +64,7 @@ TEST(DbfreadTest, LasTablasDelInstitutoDeEjemplo) {
   test_support::TempFolder carpeta;
   const saga::Document documento = saga::Document::Load(test_support::SourceDir() / "ejemplos/saga/instituto.xml");
   Exportar(documento, carpeta.Path(), text::RegionalSettings{','});
-  const auto tablas = LeerConDbfread(carpeta.Path());
+  const auto tablas = LeerConDbfread(carpeta.Path(), carpeta);
   ASSERT_EQ(tablas.size(), 6u);
 
   EXPECT_EQ(tablas.at("ASIGNOMT").at(0), "COD:C:10 CODLARGO:C:10 NOMBRE:C:80 IDSAGA:C:60 HORAS:C:8");

@@ -12,7 +12,7 @@
 #include "platform/wide_text.h"
 #include "saga/document.h"
 #include "saga/section_writer.h"
-#include "support/program.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 #include "text/cp1252.h"
 
@@ -24,15 +24,15 @@ namespace fs = std::filesystem;
 class Xmllint : public ::testing::Test {
  protected:
   void SetUp() override {
-    xmllint_ = test_support::SystemProgram("xmllint");
+    xmllint_ = test_support::FindProgram("xmllint");
     if (!xmllint_) GTEST_SKIP() << "xmllint no está instalado (libxml2-utils)";
   }
 
   // Empty when xmllint takes the file; its complaint otherwise.
   std::string Complaint(const fs::path& file) const {
-    const test_support::ProgramResult result = test_support::RunProgram({xmllint_->string(), "--noout", file.string()});
-    if (!result.exitCode) return "xmllint no terminó a tiempo";
-    return *result.exitCode == 0 ? std::string() : "xmllint: " + result.output;
+    const test_support::ProcessResult result = test_support::RunProcess({xmllint_->string(), "--noout", file.string()});
+    if (result.timedOut) return "xmllint no terminó a tiempo";
+    return result.exitCode == 0 ? std::string() : "xmllint: " + result.err + result.out;
   }
 
   std::optional<fs::path> xmllint_;
