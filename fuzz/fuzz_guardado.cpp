@@ -112,29 +112,38 @@ struct Fixture {
 
 // What a file means, as a parser that expands references reads it: every
 // node outside the root's time-tables sections, with its name, value and
-// attributes; blank text and line ends as such do not count.
+// attributes. Text is taken as the characters between two other nodes (taking
+// out a section joins the texts on either side of it), and text of white
+// space alone does not count; line ends are read as such.
+void Describe(pugi::xml_node parent, pugi::xml_node root, int depth, std::string& out) {
+  std::string text;
+  const auto flush = [&] {
+    if (text.find_first_not_of(" \t\r\n") != std::string::npos) out += std::to_string(depth) + ":text[" + text + "]\n";
+    text.clear();
+  };
+  for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
+    if (node.type() == pugi::node_pcdata) {
+      text += node.value();
+      continue;
+    }
+    if (parent == root && node.type() == pugi::node_element && std::string_view(node.name()) == "time-tables") continue;
+    flush();
+    out += std::to_string(depth) + ":" + std::to_string(node.type()) + "<" + node.name() + ">[" + node.value() + "]";
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+      out += std::string(" ") + a.name() + "=" + a.value();
+    out += "\n";
+    Describe(node, root, depth + 1, out);
+  }
+  flush();
+}
+
 std::string Meaning(const std::string& bytes) {
   pugi::xml_document dom;
-  const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
-                           pugi::parse_doctype;
+  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi |
+                           pugi::parse_declaration | pugi::parse_doctype;
   if (!dom.load_buffer(bytes.data(), bytes.size(), options)) return "(no se lee)";
   std::string out;
-  struct Walker final : pugi::xml_tree_walker {
-    std::string& out;
-    pugi::xml_node root;
-    explicit Walker(std::string& o, pugi::xml_node r) : out(o), root(r) {}
-    bool for_each(pugi::xml_node& node) override {
-      for (pugi::xml_node up = node; up; up = up.parent())
-        if (up.parent() == root && std::string_view(up.name()) == "time-tables" && up.type() == pugi::node_element)
-          return true;
-      out += std::to_string(depth()) + ":" + std::to_string(node.type()) + "<" + node.name() + ">[" + node.value() + "]";
-      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        out += std::string(" ") + a.name() + "=" + a.value();
-      out += "\n";
-      return true;
-    }
-  } walker(out, dom.document_element());
-  dom.traverse(walker);
+  Describe(dom, dom.document_element(), 0, out);
   return out;
 }
 
