@@ -67,15 +67,16 @@ std::wstring Clase(HWND ventana) {
   return clase;
 }
 
+// Window enumerations call back with the system's calling convention (which
+// a lambda's lacks on 32-bit Windows).
+BOOL CALLBACK AnadirVentana(HWND hija, LPARAM lista) {
+  reinterpret_cast<std::vector<HWND>*>(lista)->push_back(hija);
+  return TRUE;
+}
+
 std::vector<HWND> Descendientes(HWND ventana) {
   std::vector<HWND> todas;
-  EnumChildWindows(
-      ventana,
-      [](HWND hija, LPARAM lista) {
-        reinterpret_cast<std::vector<HWND>*>(lista)->push_back(hija);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&todas));
+  EnumChildWindows(ventana, AnadirVentana, reinterpret_cast<LPARAM>(&todas));
   return todas;
 }
 
@@ -88,25 +89,16 @@ HWND PorTexto(HWND raiz, const std::wstring& texto) {
 
 // A top-level window of one process with a given class (and title, if given).
 HWND VentanaDelProceso(DWORD proceso, const wchar_t* clase, const wchar_t* titulo = nullptr) {
-  struct Busqueda {
-    DWORD proceso;
-    const wchar_t* clase;
-    const wchar_t* titulo;
-    HWND hallada;
-  } busqueda{proceso, clase, titulo, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM datos) {
-        auto* b = reinterpret_cast<Busqueda*>(datos);
-        DWORD duenno = 0;
-        GetWindowThreadProcessId(w, &duenno);
-        if (duenno == b->proceso && Clase(w) == b->clase && (b->titulo == nullptr || Texto(w) == b->titulo)) {
-          b->hallada = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&busqueda));
-  return busqueda.hallada;
+  std::vector<HWND> todas;
+  EnumWindows(AnadirVentana, reinterpret_cast<LPARAM>(&todas));
+  for (HWND w : todas) {
+    DWORD duenno = 0;
+    GetWindowThreadProcessId(w, &duenno);
+    if (duenno == proceso && Clase(w) == clase && (titulo == nullptr || Texto(w) == titulo)) {
+      return w;
+    }
+  }
+  return nullptr;
 }
 
 std::string Hexadecimal(HWND ventana) {
