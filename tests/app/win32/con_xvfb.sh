@@ -13,7 +13,7 @@ fi
 # Xvfb has no window manager: Wine draws the windows' frames and captions
 # itself, as Windows does, so the pictures show what a person would see.
 if ! grep -q '^"Decorated"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  "$1" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
   wineserver -w
 fi
 wineserver -k 2>/dev/null || true
