@@ -69,8 +69,8 @@ class VentanaPrincipal : public Vista {
   void DibujarBoton(const DRAWITEMSTRUCT& boton);
   void Pulsado(int id);
   void Centrar();
-  // A message box over the dialog once it shows; the details of a box are
-  // added here.
+  // A message box with the application's title and one button, over the
+  // dialog once it shows: every box of this view goes through here.
   void Caja(const std::string& texto, UINT icono);
   // The window the boxes stand over: none while the dialog is hidden.
   HWND Dueno() const;

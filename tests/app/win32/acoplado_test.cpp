@@ -411,9 +411,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // As a pop-up the dialog does what a child does by itself: it moves with the
-// parent (and stays drawn, also after a resize), hides and shows with it,
-// and ends when the parent goes, leaving the status as a close does.
-TEST_F(Acoplado, PopUpFollowsTheParentAndEndsWithIt) {
+// parent (and stays drawn, also after a resize), stays in front of it, and
+// hides and shows with it.
+TEST_F(Acoplado, PopUpFollowsTheParent) {
   CrearPadre(20, 10, 900, 600);
   SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ACOPLE", L"sobrepuesta");
   Arrancar("ver", Hexadecimal(padre_));
@@ -444,10 +444,29 @@ TEST_F(Acoplado, PopUpFollowsTheParentAndEndsWithIt) {
   EXPECT_TRUE(EsperarA([&] { return IsWindowVisible(form) != FALSE; }, 30));
   EXPECT_TRUE(SeVeEn(134, 167, "acoplado-mostrado-de-nuevo.png"));
 
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(EsperarFin());
+}
+
+// Mirvane's window going away ends the docked dialog, child or pop-up, and
+// the status is written as by a close: Mirvane reads it when the program ends.
+class ConLaAnfitriona : public Acoplado, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(ConLaAnfitriona, DockedDialogEndsWhenTheParentGoesAndLeavesStatusZero) {
+  CrearPadre(20, 10, 900, 600);
+  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ACOPLE", GetParam());
+  Arrancar("ver", Hexadecimal(padre_));
+  ASSERT_TRUE(EsperarA([&] { return FormularioVisible() != nullptr; }));
   DestroyWindow(padre_);
   ASSERT_TRUE(EsperarFin());
+  DWORD salida = 1;
+  GetExitCodeProcess(proceso_.hProcess, &salida);
+  EXPECT_EQ(salida, 0u);
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=0\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Acoples, ConLaAnfitriona, ::testing::Values(L"hija", L"sobrepuesta"),
+                         [](const auto& info) { return std::string(std::wstring(info.param) == L"hija" ? "Hija" : "Sobrepuesta"); });
 
 TEST_F(Acoplado, HandleNamingNoWindowRunsUndockedWithItsFrame) {
   CrearPadre(0, 0, 900, 600);
