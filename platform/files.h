@@ -32,6 +32,13 @@ class FileError : public Error {
 // waited on.
 std::string ReadFile(const std::filesystem::path& path);
 
+// ReadFile as a passing reader: no lock taken, every kind of sharing allowed
+// (reading, writing, renaming, deleting), the file closed before it returns,
+// so that nobody else is refused because of this read. Empty when another
+// program holds the file open without sharing (Windows; POSIX has no such
+// thing); throws as ReadFile otherwise.
+std::optional<std::string> ReadFileShared(const std::filesystem::path& path);
+
 // Throws pontexa::Error naming `path` unless it is a regular file (links
 // followed); `what` starts the message ("No se puede abrir").
 void RequireRegularFile(const std::filesystem::path& path, const std::string& what);
