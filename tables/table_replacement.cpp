@@ -5,8 +5,11 @@
 #include <system_error>
 
 #include "platform/error_context.h"
+#include "platform/file_probes.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/locks.h"
 #include "platform/names_ignoring_case.h"
 #include "platform/utf8_path.h"
 #include "tables/table.h"
@@ -262,7 +265,7 @@ std::vector<fs::path> StrayFiles(const fs::path& folder) {
     if (IsOurs(platform::Utf8(it->path().filename()))) stray.push_back(it->path());
     std::error_code ignored;
     if (it->is_symlink(ignored)) {
-      const fs::path target = platform::FinalTarget(it->path());
+      const fs::path target = platform::FinalTarget(it->path(), ignored);
       if (target.parent_path() != folder) linked.push_back(target);
     }
   }

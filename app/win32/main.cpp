@@ -13,8 +13,7 @@
 #include "app/transferencias_nucleo.h"
 #include "app/win32/ventana_principal.h"
 #include "app/win32/wine.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/process.h"
 #ifdef PONTEXA_SEAMS_DE_PRUEBA
 #include "app/seams_de_prueba.h"
 #endif

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "intercambio/tablas.h"
-#include "platform/faults.h"
 #include "platform/utf8_path.h"
+#include "support/faults.h"
 #include "support/temp_folder.h"
 #include "tables/dbf_writer.h"
 #include "tables/table.h"
