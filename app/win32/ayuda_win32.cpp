@@ -12,7 +12,6 @@
 #include "app/ayuda.h"
 #include "app/win32/wine.h"
 #include "platform/error.h"
-#include "platform/system_errors.h"
 #include "platform/utf8_path.h"
 
 namespace pontexa::app {
@@ -78,8 +77,13 @@ void AbrirConElShell(const AperturaDeAyuda& apertura) {
   if (ShellExecuteExW(&orden)) return;
   const DWORD fallo = GetLastError();
   if (BajoWine() && AbrirConWinebrowser(pagina)) return;
-  throw pontexa::Error("No se puede abrir la ayuda " + platform::Quoted(apertura.archivo) + ": " +
-                       platform::WindowsErrorText(fallo));
+  std::string texto = "No se puede abrir la ayuda " + platform::Quoted(apertura.archivo);
+  if (fallo == ERROR_NO_ASSOCIATION) {
+    texto += ": ningún programa de este equipo abre páginas HTML";
+  } else {
+    texto += " (error " + std::to_string(fallo) + " de Windows)";
+  }
+  throw pontexa::Error(texto);
 }
 
 }  // namespace
