@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -112,6 +113,22 @@ std::string ReadFile(const fs::path& path) {
   in.seekg(0, std::ios::beg);
   if (size > 0 && !in.read(bytes.data(), size)) Fail("No se puede leer", path, errno ? errno : EIO);
   return bytes;
+}
+
+void ReadFileInPieces(const fs::path& path, std::size_t pieceSize,
+                      const std::function<bool(std::string_view piece)>& take) {
+  if (faults::ShouldFail(faults::Operation::Open, Utf8(path))) Fail("No se puede leer", path, EACCES);
+  RequireRegularFile(path, "No se puede abrir");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail("No se puede abrir", path, errno ? errno : ENOENT);
+  std::string piece(std::max<std::size_t>(pieceSize, 1), '\0');
+  for (;;) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad()) Fail("No se puede leer", path, errno ? errno : EIO);
+    if (got > 0 && !take(std::string_view(piece.data(), got))) return;
+    if (got < piece.size()) return;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,13 @@ class FileError : public Error {
 // when it is not a regular file (a folder, a FIFO, a device), which is never
 // waited on.
 std::string ReadFile(const std::filesystem::path& path);
+
+// Reads `path` from its start in pieces of at most `pieceSize` bytes, giving
+// each to `take` until the file ends or `take` returns false: for a file that
+// need not sit in memory whole (a hash of it), or of which no more than a
+// little is wanted although it may be huge. Throws as ReadFile.
+void ReadFileInPieces(const std::filesystem::path& path, std::size_t pieceSize,
+                      const std::function<bool(std::string_view piece)>& take);
 
 // Throws pontexa::Error naming `path` unless it is a regular file (links
 // followed); `what` starts the message ("No se puede abrir").

@@ -36,6 +36,10 @@ struct Slot {
 };
 Slot gSlots[kSlots];
 
+// Past a commit point: an interruption is only noted.
+std::atomic<bool> gHeld{false};
+std::atomic<bool> gReceived{false};
+
 void RemoveRegistered() {
   for (Slot& slot : gSlots) {
     if (slot.state.load(std::memory_order_acquire) != 2) continue;
@@ -54,11 +58,17 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+      if (gHeld.load()) {
+        gReceived.store(true);
+        return TRUE;  // handled: the run goes on to report its result
+      }
+      [[fallthrough]];
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       // This runs on its own thread; the switch of the tables is let finish
       // (Windows allows a closing console about five seconds).
+      if (gHeld.load()) gReceived.store(true);
       for (int waited = 0; gDeferred.load() > 0 && waited < 400; ++waited) Sleep(10);
       RemoveRegistered();
       return FALSE;  // the default handler ends the process
@@ -78,6 +88,9 @@ void OnSignal(int signal) {
   // default); it is delivered when this handler returns.
   ::raise(signal);
 }
+
+// Past the commit point: noted, and the process runs on.
+void OnSignalHeld(int) { gReceived.store(true); }
 
 void InstallHandlers() {
   for (int signal : kSignals) {
@@ -149,5 +162,25 @@ InterruptsDeferred::~InterruptsDeferred() {
   pthread_sigmask(SIG_SETMASK, &tSaved, nullptr);  // a pending signal is delivered here
 }
 #endif
+
+void HoldInterruptsFromNowOn() {
+  EnsureHandlers();
+  if (gHeld.exchange(true)) return;
+#ifndef _WIN32
+  for (int signal : kSignals) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0) continue;
+    // Ours, or the default ours fell back to; a program's own handler stays.
+    if (current.sa_handler != OnSignal && current.sa_handler != SIG_DFL) continue;
+    struct sigaction held {};
+    held.sa_handler = OnSignalHeld;
+    sigemptyset(&held.sa_mask);
+    held.sa_flags = SA_RESTART;
+    ::sigaction(signal, &held, nullptr);
+  }
+#endif
+}
+
+bool InterruptReceived() { return gReceived.load(); }
 
 }  // namespace pontexa::platform

@@ -5,7 +5,9 @@
 // registered here are removed, then the process ends as the signal would
 // end it (status 130 / 143 in a POSIX shell). Nothing else is touched, and a
 // step that must not stop half-way (the switch of the tables) defers the end
-// until it is done. The handler only unlinks paths written here in advance,
+// until it is done. Past a commit point the outcome is decided: from then on
+// an interruption no longer ends the process, which finishes and reports
+// what really happened. The handler only unlinks paths written here in advance,
 // so it stays async-signal-safe.
 //
 // The handlers are installed with the first registration, and only for a
@@ -41,5 +43,15 @@ class InterruptsDeferred {
   InterruptsDeferred(const InterruptsDeferred&) = delete;
   InterruptsDeferred& operator=(const InterruptsDeferred&) = delete;
 };
+
+// Called once the outcome is decided (a commit point passed): an
+// interruption that a deferral holds now, or one that comes later, no
+// longer ends the process, which runs on to report its result. For the
+// rest of the process.
+void HoldInterruptsFromNowOn();
+
+// Whether an interruption came while they were held: the front end says so
+// beside the result it reports.
+bool InterruptReceived();
 
 }  // namespace pontexa::platform
