@@ -1,10 +1,13 @@
 #pragma once
 
-// What a file held, in a few bytes: its size and SHA-256. Enough to tell
-// later whether the file is still exactly what it was (a table Mirvane saved
-// again is not), and checkable by hand (sha256sum, certutil -hashfile).
+// What a file held, in a few bytes: its size and a hash of its bytes. Enough
+// to tell later whether the file is still exactly what it was (a table
+// Mirvane saved again is not). The hash is XXH64: it reads gigabytes a
+// second, so that recording every old and new table costs an export almost
+// nothing; it proves nothing against someone who wants a collision, which
+// nobody needs here: whoever could write the exchange folder could write
+// the journal that records it.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,26 +15,23 @@
 
 namespace pontexa::tables {
 
-// SHA-256 of bytes given in pieces.
-class Sha256 {
+// XXH64 (seed 0) of bytes given in pieces.
+class ContentHash {
  public:
-  Sha256();
+  ContentHash();
   void Add(std::string_view bytes);
-  // The digest in 64 lowercase hexadecimal digits; the object is spent.
-  std::string HexDigest();
+  std::uint64_t Value() const;
 
  private:
-  void Block(const unsigned char* block);
-
-  std::array<std::uint32_t, 8> state_;
-  std::array<unsigned char, 64> pending_{};
+  std::uint64_t lanes_[4];
+  unsigned char pending_[32];
   std::size_t pendingSize_ = 0;
   std::uint64_t total_ = 0;
 };
 
 struct FileDigest {
   std::uint64_t size = 0;
-  std::string sha256;  // 64 lowercase hexadecimal digits
+  std::string hash;  // ContentHash, 16 lowercase hexadecimal digits
 
   friend bool operator==(const FileDigest&, const FileDigest&) = default;
 };
@@ -40,7 +40,8 @@ struct FileDigest {
 // pontexa::Error naming the file when it cannot be read.
 FileDigest DigestOfFile(const std::filesystem::path& path);
 
-// Whether `text` is a digest as HexDigest writes it.
-bool IsSha256Hex(std::string_view text);
+// The hash as FileDigest writes it.
+std::string HashHex(std::uint64_t value);
+bool IsHashHex(std::string_view text);
 
 }  // namespace pontexa::tables

@@ -264,13 +264,13 @@ void RemoveOldVariants(const fs::path& folder, std::string_view table) {
 // folder may be reached by another path next time (C:\QORDA under Wine and
 // its Linux path) and both builds read what either wrote.
 //
-//   TABLA  staging|-  TABLA.DBF  aside  1|0  old size|-  old SHA-256|-  new size|-  new SHA-256|-
+//   TABLA  staging|-  TABLA.DBF  aside  1|0  old size|-  old hash|-  new size|-  new hash|-
 
 std::string DigestFields(const std::optional<FileDigest>& digest) {
   if (!digest) return std::string(kNone) + "\t" + std::string(kNone);
   char size[24];
   const auto written = std::to_chars(size, size + sizeof size, digest->size);
-  return std::string(size, written.ptr) + "\t" + digest->sha256;
+  return std::string(size, written.ptr) + "\t" + digest->hash;
 }
 
 std::string JournalText(const std::vector<Entry>& entries, bool backward) {
@@ -329,14 +329,14 @@ std::string Shown(std::string_view field) {
   return "'" + shown + "'";
 }
 
-std::optional<FileDigest> ParseDigest(std::string_view size, std::string_view sha256, bool& valid) {
+std::optional<FileDigest> ParseDigest(std::string_view size, std::string_view hash, bool& valid) {
   valid = true;
-  if (size == kNone && sha256 == kNone) return std::nullopt;
+  if (size == kNone && hash == kNone) return std::nullopt;
   FileDigest digest;
   const auto read = std::from_chars(size.data(), size.data() + size.size(), digest.size);
   valid = !size.empty() && size[0] != '-' && read.ec == std::errc() && read.ptr == size.data() + size.size() &&
-          IsSha256Hex(sha256);
-  digest.sha256 = std::string(sha256);
+          IsHashHex(hash);
+  digest.hash = std::string(hash);
   return digest;
 }
 

@@ -11,7 +11,7 @@
 //
 // The journal trusts nothing it reads: it names files only by the bare names
 // the switch itself makes, inside the exchange folder, and records the size
-// and SHA-256 of each old and new table. Recovery refuses, changing nothing,
+// and a hash of each old and new table. Recovery refuses, changing nothing,
 // a journal it cannot read and a table that is no longer what the
 // interrupted switch left (Mirvane saved it since): losing that work is for
 // the user to decide. A table that is a symbolic link is replaced where it

@@ -61,7 +61,7 @@ TEST_F(Diario, UnDiarioHechoAManoNoAlcanzaNingunArchivo) {
       "PONTEXA-DIARIO 2\nSUSTITUIR\nPROFT\t/nope\t/nope2\t" + victima + "\t1\n",
       "PONTEXA-DIARIO 2\nSUSTITUIR\nPROFT\t.PROFT.DBF.pontexa-nuevo.0123456789abcdef\t" + victima + "\t/nope\t1\n",
       "PONTEXA-DIARIO 2\nDESHACER\nPROFT\t/nope\t" + victima + "\t/nope2\t0\n",
-      "PONTEXA-DIARIO 3\nDESHACER\nPROFT\t/nope\t" + victima + "\t/nope2\t0\t-\t-\t4\t" + std::string(64, 'a') + "\n",
+      "PONTEXA-DIARIO 3\nDESHACER\nPROFT\t/nope\t" + victima + "\t/nope2\t0\t-\t-\t4\t" + std::string(16, 'a') + "\n",
   };
   for (const std::string& diario : diarios) {
     SCOPED_TRACE(diario);

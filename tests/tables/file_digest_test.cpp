@@ -1,4 +1,5 @@
 #include "tables/file_digest.h"
+#include "tables/sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +48,52 @@ TEST(Sha256, KnownDigests) {
   }
 }
 
+// Values of the reference implementation (the system's libxxhash), around
+// the 32-byte stripes and the 8- and 4-byte tails.
+TEST(ContentHash, KnownValues) {
+  std::string mixed;
+  for (int i = 0; i < 10240; ++i) mixed += static_cast<char>(i % 256);
+  struct Case {
+    std::string bytes;
+    std::uint64_t value;
+  };
+  const Case cases[] = {
+      {"", 0xef46db3751d8e999ULL},
+      {"a", 0xd24ec4f1a98c6e5bULL},
+      {"abc", 0x44bc2cf5ad770999ULL},
+      {std::string(31, 'a'), 0xfe47067cda802916ULL},
+      {std::string(32, 'a'), 0x856e843298f99ad7ULL},
+      {std::string(33, 'a'), 0x18f3ff0c21e3b24bULL},
+      {std::string(63, 'a'), 0x6ad86a2f6c603cc9ULL},
+      {std::string(100, 'a'), 0x375041e8b1decfb3ULL},
+      {mixed, 0x58b820aa7970dbe2ULL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    ContentHash whole;
+    whole.Add(c.bytes);
+    EXPECT_EQ(whole.Value(), c.value);
+    ContentHash pieces;
+    for (std::size_t at = 0, step = 1; at < c.bytes.size(); at += step, step = step * 3 % 97 + 1)
+      pieces.Add(std::string_view(c.bytes).substr(at, step));
+    EXPECT_EQ(pieces.Value(), c.value);
+  }
+  EXPECT_EQ(HashHex(0x0123456789abcdefULL), "0123456789abcdef");
+  EXPECT_EQ(HashHex(0x5ULL), "0000000000000005");
+}
+
 // A file is read in pieces: one longer than a piece, not a multiple of it.
 TEST(FileDigest, OfAFileReadInPieces) {
   test_support::TempFolder folder;
   std::string bytes;
   for (int i = 0; i < 200003; ++i) bytes += static_cast<char>(i * 7 % 251);
   test_support::WriteBytes(folder / "t.dbf", bytes);
-  Sha256 expected;
+  ContentHash expected;
   expected.Add(bytes);
   const FileDigest digest = DigestOfFile(folder / "t.dbf");
   EXPECT_EQ(digest.size, bytes.size());
-  EXPECT_EQ(digest.sha256, expected.HexDigest());
-  EXPECT_TRUE(IsSha256Hex(digest.sha256));
+  EXPECT_EQ(digest.hash, HashHex(expected.Value()));
+  EXPECT_TRUE(IsHashHex(digest.hash));
   EXPECT_THROW(DigestOfFile(folder / "falta.dbf"), pontexa::Error);
 }
 

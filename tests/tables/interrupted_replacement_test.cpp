@@ -44,7 +44,7 @@ std::string TokenIn(const std::string& journal) {
 std::string Line(const std::string& table, const std::string& token, const std::optional<FileDigest>& old,
                  const std::optional<FileDigest>& neu) {
   const auto digest = [](const std::optional<FileDigest>& d) {
-    return d ? std::to_string(d->size) + "\t" + d->sha256 : std::string("-\t-");
+    return d ? std::to_string(d->size) + "\t" + d->hash : std::string("-\t-");
   };
   return table + "\t." + table + ".DBF.pontexa-nuevo." + token + "\t" + table + ".DBF\t." + table +
          ".DBF.pontexa-viejo." + token + "\t" + (old ? "1" : "0") + "\t" + digest(old) + "\t" + digest(neu) + "\n";
