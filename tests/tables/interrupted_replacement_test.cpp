@@ -299,17 +299,19 @@ TEST_F(Interrupted, ChangedTableStopsTheRecoveryNamingIt) {
       {"undoing: the old PROFT aside gone", true, [&] { fs::remove(Aside("PROFT")); },
        "la tabla PROFT anterior, guardada aparte, ha cambiado o ya no está"},
   };
+  TempFolder kept;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reset();
     if (c.undoing) StopUndoAtProft();
     else StopSwitchAtProft();
-    const auto left = Snapshot(folder.Path());
+    const fs::path left = kept / c.what;
+    fs::copy(folder.Path(), left);
     c.change();
     ExpectRefusal(c.says);
     // Put back as the switch left it, the recovery goes on.
     for (const auto& entry : fs::directory_iterator(folder.Path())) fs::remove(entry.path());
-    for (const auto& [name, bytes] : left) WriteBytes(folder / name, bytes);
+    fs::copy(left, folder.Path());
     if (!c.undoing && fs::exists(Aside("PROFT"))) {
       fs::remove(folder / "PROFT.DBF");
       fs::create_hard_link(Aside("PROFT"), folder / "PROFT.DBF");
