@@ -134,7 +134,7 @@ TEST_F(Interrupted, LeftoversOfARunBeforeItsCommitPointGo) {
   EXPECT_EQ(InspectInterruptedReplacement(folder.Path()).action, Action::DiscardLeftovers);
   RecoverInterruptedReplacement(folder.Path());
   std::set<std::string> expected = kBefore;
-  expected.insert({".PROFT.DBF.pontexa-nuevo", ".PROFT.DBF.pontexa-nuevo.0123"});
+  expected.insert({Spelling(".PROFT.DBF.pontexa-nuevo"), Spelling(".PROFT.DBF.pontexa-nuevo.0123")});
   EXPECT_EQ(Entries(folder.Path()), expected);
   ExpectMarks("viejo");
 }
@@ -311,7 +311,7 @@ TEST_F(Interrupted, ChangedTableStopsTheRecoveryNamingIt) {
     ExpectRefusal(c.says);
     // Put back as the switch left it, the recovery goes on.
     for (const auto& entry : fs::directory_iterator(folder.Path())) fs::remove(entry.path());
-    fs::copy(left, folder.Path());
+    for (const auto& entry : fs::directory_iterator(left)) fs::copy_file(entry.path(), folder / entry.path().filename().string());
     if (!c.undoing && fs::exists(Aside("PROFT"))) {
       fs::remove(folder / "PROFT.DBF");
       fs::create_hard_link(Aside("PROFT"), folder / "PROFT.DBF");
