@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/pontexa_<version>_<arch>.deb and tries it:
 # unpacks it into a scratch root, runs the installed pontexa-cli (its version,
-# then the export of the sample school into a scratch exchange folder, read
-# back with dbfdump), renders the installed manual pages, validates the
-# desktop entry and has lintian check the package (errors fail, warnings are
-# shown).
+# which must be the package's, then the export of the sample school into a
+# scratch exchange folder, read back with dbfdump), renders the installed
+# manual pages, validates the desktop entry and has lintian check the package
+# (errors fail, warnings are shown).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -32,11 +32,9 @@ done
 
 cli="$scratch/raiz/usr/bin/pontexa-cli"
 echo "== pontexa-cli --version (instalado)"
-if ! "$cli" --version 2>/dev/null; then
-  # Until --version exists the help shows that the installed program runs.
-  "$cli" --help >/dev/null
-  echo "(sin --version todavía; --help responde)"
-fi
+instalada="$("$cli" --version)"
+echo "$instalada"
+[ "$instalada" = "pontexa-cli $version" ] || { echo "El pontexa-cli instalado no dice su versión $version" >&2; exit 1; }
 
 echo "== pontexa-cli exportar instituto.xml (instalado)"
 mkdir -p "$scratch/QORDA"

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# The Windows build: cross-compiles Pontexa with Debian's MinGW-w64 (preset
-# "windows", build-windows/), runs the Windows test suite under Wine in a
-# scratch prefix and leaves the executables in build-windows/, with the
-# distribution Pontexa-<version>-win64.zip and its installer
-# Pontexa-<version>-instalar.exe, both tried under Wine.
+# The Windows build: cross-compiles Pontexa for 32-bit Windows with Debian's
+# MinGW-w64 (preset "windows", build-windows/), runs the Windows test suite
+# under Wine (its 32-bit loader, wine32) in a scratch prefix and leaves the
+# executables in build-windows/, with the distribution
+# Pontexa-<version>-win32.zip and its installer Pontexa-<version>-instalar.exe,
+# both tried under Wine.
 #
 #   scripts/windows.sh              every stage, in order
 #   scripts/windows.sh ETAPA...     only those stages (see ETAPAS below)
 #
 # pugixml (from Debian's source package) and GoogleTest (from the sources of
-# Debian's googletest package) are built for Windows once into
-# build-windows/deps/prefix, or $PONTEXA_WINDOWS_DEPS/prefix; later runs skip them.
+# Debian's googletest package) are built for 32-bit Windows once into
+# build-windows/deps-i686/prefix, or $PONTEXA_WINDOWS_DEPS/prefix; later runs
+# skip them (after checking that they are 32-bit libraries).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-windows"
-deps="${PONTEXA_WINDOWS_DEPS:-$build/deps}"
+deps="${PONTEXA_WINDOWS_DEPS:-$build/deps-i686}"
 prefix="$deps/prefix"
-mingw=x86_64-w64-mingw32
+mingw=i686-w64-mingw32
 export PONTEXA_WINDOWS_PREFIX="$prefix"
 
 # Stages run by default, in this order. A new stage is a function named
@@ -46,15 +48,23 @@ cmake_windows() {
   local source="$1" binary="$2"
   shift 2
   cmake -S "$source" -B "$binary" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null
   cmake --build "$binary" -j2 >/dev/null
   cmake --install "$binary" >/dev/null
 }
 
 etapa_paquetes() {
   "$root/scripts/instalar-dependencias.sh"
-  apt_install g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine dpkg-dev googletest \
-    cmake ninja-build nsis fp-utils python3
+  # wine32, which runs the 32-bit programs (also in a 64-bit prefix), comes
+  # from Debian's i386 architecture.
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    log "añadiendo la arquitectura i386 (para wine32)"
+    as_root dpkg --add-architecture i386
+  fi
+  # The icon is drawn by rsvg-convert and gathered by icoutils' icotool;
+  # python3-pefile reads the resources back in the tests.
+  apt_install g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine32:i386 wine64 wine dpkg-dev googletest \
+    cmake ninja-build nsis fp-utils python3 python3-pefile librsvg2-bin icoutils file
 }
 
 # Debian's own pugixml sources, through a deb-src entry made from the
@@ -71,9 +81,23 @@ deb_src_entry() {
   as_root apt-get update -qq -o DPkg::Lock::Timeout=600
 }
 
+# A prefix made for another architecture (the 64-bit one of earlier builds)
+# would only fail at link time, far from the cause: say so here.
+comprobar_arquitectura() {
+  local biblioteca="$1" formato
+  formato="$("$mingw-objdump" -a "$biblioteca" 2>/dev/null | sed -n 's/.*file format //p' | sort -u || true)"
+  if [ "$formato" != "pe-i386" ]; then
+    echo "windows.sh: $biblioteca no es de 32 bits (formato ${formato:-desconocido})." >&2
+    echo "  PONTEXA_WINDOWS_DEPS=$deps tiene bibliotecas de otra arquitectura; use otra carpeta" >&2
+    echo "  (sin PONTEXA_WINDOWS_DEPS se compilan en build-windows/deps-i686)." >&2
+    exit 1
+  fi
+}
+
 etapa_pugixml() {
   if [ -f "$prefix/lib/cmake/pugixml/pugixml-config.cmake" ]; then
-    log "pugixml para Windows ya compilado"
+    comprobar_arquitectura "$prefix/lib/libpugixml.a"
+    log "pugixml para Windows (32 bits) ya compilado"
     return 0
   fi
   local sources="$deps/src"
@@ -85,36 +109,49 @@ etapa_pugixml() {
   fi
   local source
   source="$(ls -d "$sources"/pugixml-*/ | head -n 1)"
-  log "compilando pugixml para Windows ($source)"
+  log "compilando pugixml para Windows, 32 bits ($source)"
   cmake_windows "$source" "$deps/build-pugixml" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF
 }
 
 etapa_googletest() {
   if [ -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
-    log "GoogleTest para Windows ya compilado"
+    comprobar_arquitectura "$prefix/lib/libgtest.a"
+    log "GoogleTest para Windows (32 bits) ya compilado"
     return 0
   fi
-  log "compilando GoogleTest para Windows (/usr/src/googletest)"
+  log "compilando GoogleTest para Windows, 32 bits (/usr/src/googletest)"
   cmake_windows /usr/src/googletest "$deps/build-googletest" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
 }
 
 # A scratch Wine prefix of our own; its wineserver stays up for the whole run
 # so each test program starts in about a second.
+# Wine maps file names through the Unix locale's character set: a caller
+# without a UTF-8 one (LANG unset, C, or a locale not generated) would see
+# every accented name fail. C.UTF-8 always exists.
 wine_env() {
   export WINEPREFIX="$build/wine"
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export WINEDEBUG=-all
   export WINEARCH=win64
+  export LC_ALL=C.UTF-8
+  unset LANGUAGE
 }
 
+# Wine's 32-bit loader (Debian's wine32).
 wine_loader() {
-  if [ -x /usr/lib/wine/wine64 ]; then echo /usr/lib/wine/wine64; else command -v wine64 || command -v wine; fi
+  if [ -x /usr/lib/wine/wine ]; then echo /usr/lib/wine/wine; else command -v wine; fi
 }
 
 stop_wineserver() { wineserver -k 2>/dev/null || true; }
 
 etapa_wine() {
   wine_env
+  # A prefix made before wine32 was installed has no 32-bit half.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    log "el prefijo $WINEPREFIX no ejecuta programas de 32 bits: se crea de nuevo"
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     log "creando el prefijo de Wine $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
@@ -127,6 +164,11 @@ etapa_wine() {
   wineserver -p >/dev/null 2>&1 </dev/null || true
   trap stop_wineserver EXIT
   "$(wine_loader)" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  # The test builds' prefix for the docked dialog (tests/app/win32) gets the
+  # same check.
+  if [ -f "$WINEPREFIX-dialogo/system.reg" ] && [ ! -f "$WINEPREFIX-dialogo/drive_c/windows/syswow64/kernel32.dll" ]; then
+    rm -rf "$WINEPREFIX-dialogo"
+  fi
 }
 
 etapa_compilar() {
@@ -147,21 +189,18 @@ etapa_pruebas() {
 
 version() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt"; }
 
-# Pontexa-<version>-win64.zip (one folder of that name) and
-# Pontexa-<version>-instalar.exe: Pontexa.exe when the dialog has been built,
-# pontexa-cli.exe, the help SAGA.chm and LÉAME.txt.
+# Pontexa-<version>-win32.zip (one folder of that name) and
+# Pontexa-<version>-instalar.exe: Pontexa.exe (the dialog), pontexa-cli.exe,
+# the help SAGA.chm, its pages in ayuda\ (for the browser) and LÉAME.txt.
 etapa_distribucion() {
-  local v carpeta
+  local v carpeta nombre
   v="$(version)"
-  carpeta="$build/distribucion/Pontexa-$v-win64"
+  nombre="Pontexa-$v-win32"
+  carpeta="$build/distribucion/$nombre"
   rm -rf "$build/distribucion"
-  mkdir -p "$carpeta"
-  cp "$build/cli/pontexa-cli.exe" "$build/ayuda/SAGA.chm" "$carpeta/"
-  if [ -f "$build/app/Pontexa.exe" ]; then
-    cp "$build/app/Pontexa.exe" "$carpeta/"
-  else
-    log "sin Pontexa.exe todavía: la distribución lleva solo pontexa-cli.exe"
-  fi
+  mkdir -p "$carpeta/ayuda"
+  cp "$build/app/Pontexa.exe" "$build/cli/pontexa-cli.exe" "$build/ayuda/SAGA.chm" "$carpeta/"
+  cp "$build/app/ayuda/"* "$carpeta/ayuda/"
   "$mingw-strip" "$carpeta"/*.exe
   # UTF-8 with a byte-order mark and CRLF: every Notepad shows its accents
   # right, whatever the system's code page (Windows-1252 would not survive a
@@ -170,44 +209,75 @@ etapa_distribucion() {
     >"$carpeta/LÉAME.txt"
   # Python's zip marks the UTF-8 names (LÉAME.txt) as such, which Windows'
   # own unzip reads.
-  python3 - "$build/distribucion" "Pontexa-$v-win64" "$build/Pontexa-$v-win64.zip" <<'PY'
+  python3 - "$build/distribucion" "$nombre" "$build/$nombre.zip" <<'PY'
 import os, sys, zipfile
 base, folder, out = sys.argv[1:]
 with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-    for name in sorted(os.listdir(os.path.join(base, folder))):
-        z.write(os.path.join(base, folder, name), folder + "/" + name)
+    for parent, _, names in sorted(os.walk(os.path.join(base, folder))):
+        for name in sorted(names):
+            path = os.path.join(parent, name)
+            z.write(path, os.path.relpath(path, base).replace(os.sep, "/"))
 PY
-  makensis -V2 -DVERSION="$v" -DORIGEN="$carpeta" -DSALIDA="$build/Pontexa-$v-instalar.exe" \
-    "$root/packaging/windows/pontexa.nsi" >/dev/null
-  log "$(cd "$build" && ls -l "Pontexa-$v-win64.zip" "Pontexa-$v-instalar.exe" | awk '{print $NF, $5}' | tr '\n' ' ')"
+  local ayuda="$build/distribucion/ayuda.nsh" pagina
+  {
+    echo '!macro AYUDA_INSTALAR'
+    for pagina in "$carpeta/ayuda"/*; do echo "  File \"$pagina\""; done
+    echo '!macroend'
+  } >"$ayuda"
+  local desinstalador="$build/distribucion/Desinstalar Pontexa.exe"
+  cp "$build/packaging/Desinstalar Pontexa.exe" "$desinstalador"
+  "$mingw-strip" "$desinstalador"
+  makensis -V2 -DVERSION="$v" -DORIGEN="$carpeta" -DICONO="$build/recursos/pontexa.ico" \
+    -DDESINSTALADOR_EXE="$desinstalador" -DAYUDA_NSH="$ayuda" -DSALIDA="$build/Pontexa-$v-instalar.exe" \
+    "$root/packaging/windows/pontexa.nsi"
+  log "$(cd "$build" && ls -l "$nombre.zip" "Pontexa-$v-instalar.exe" | awk '{print $NF, $5}' | tr '\n' ' ')"
 }
 
-# Waits until a path exists (or is gone, with !), at most 60 s.
-esperar() {
-  local i
-  for i in $(seq 600); do
-    if [ "$1" = "!" ]; then [ ! -e "$2" ] && return 0; else [ -e "$1" ] && return 0; fi
-    sleep 0.1
+fallo() {
+  echo "windows.sh: $*" >&2
+  exit 1
+}
+
+# One value of the uninstall entry, from the 32-bit view of HKLM (installed
+# for every user) or from HKCU (for one).
+valor_registro() {
+  local clave='Software\Microsoft\Windows\CurrentVersion\Uninstall\Pontexa' raiz
+  for raiz in HKLM HKCU; do
+    if wine reg query "$raiz\\$clave" /v "$1" /reg:32 >/dev/null 2>&1; then
+      wine reg query "$raiz\\$clave" /v "$1" /reg:32 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+      return 0
+    fi
   done
   return 1
 }
 
+hay_entrada_de_desinstalacion() {
+  local clave='Software\Microsoft\Windows\CurrentVersion\Uninstall\Pontexa'
+  wine reg query "HKLM\\$clave" /reg:32 >/dev/null 2>&1 || wine reg query "HKCU\\$clave" /reg:32 >/dev/null 2>&1
+}
+
+acceso_del_menu() { find "$WINEPREFIX/drive_c" -path "*/Start Menu/Programs/Pontexa.lnk" 2>/dev/null; }
+
 etapa_distribucion_wine() {
   wine_env
-  local v prueba cli drive
+  local v prueba cli drive nombre
   v="$(version)"
+  nombre="Pontexa-$v-win32"
   drive="$WINEPREFIX/drive_c"
   prueba="$(mktemp -d "${TMPDIR:-/tmp}/pontexa-distribucion.XXXXXX")"
   log "zip: descomprimir y ejecutar pontexa-cli.exe desde su carpeta"
-  python3 -m zipfile -e "$build/Pontexa-$v-win64.zip" "$prueba"
-  cli="$prueba/Pontexa-$v-win64/pontexa-cli.exe"
-  for archivo in pontexa-cli.exe SAGA.chm LÉAME.txt; do
-    [ -f "$prueba/Pontexa-$v-win64/$archivo" ] || { echo "Falta $archivo en el zip" >&2; exit 1; }
+  python3 -m zipfile -e "$build/$nombre.zip" "$prueba"
+  cli="$prueba/$nombre/pontexa-cli.exe"
+  for archivo in Pontexa.exe pontexa-cli.exe SAGA.chm LÉAME.txt ayuda/index.htm; do
+    [ -f "$prueba/$nombre/$archivo" ] || fallo "falta $archivo en el zip"
   done
-  if ! wine "$cli" --version 2>/dev/null; then
-    wine "$cli" --help >/dev/null
-    log "(sin --version todavía; --help responde)"
-  fi
+  # Both programs 32-bit, as Mirvane is.
+  for archivo in Pontexa.exe pontexa-cli.exe; do
+    file -b "$prueba/$nombre/$archivo" | grep -q '^PE32 executable.*Intel 80386' ||
+      fallo "$archivo no es un programa de 32 bits: $(file -b "$prueba/$nombre/$archivo")"
+  done
+  [ "$(wine "$cli" --version | tr -d '\r')" = "pontexa-cli $v" ] || fallo "pontexa-cli.exe --version no da $v"
   mkdir -p "$prueba/QORDA"
   cp "$root/ejemplos/saga/instituto.xml" "$prueba/"
   wine "$cli" exportar "$prueba/instituto.xml" --carpeta "$prueba/QORDA" | tr -d '\r' | tail -n 1 |
@@ -218,34 +288,58 @@ etapa_distribucion_wine() {
   log "instalador: /S /D=C:\\MirvanePrueba, luego el desinstalador /S"
   local destino="$drive/MirvanePrueba"
   rm -rf "$destino"
-  mkdir -p "$destino"
-  # Mirvane's own files, which the uninstaller must leave.
+  mkdir -p "$destino/ayuda"
+  # Mirvane's own files, which the uninstaller must leave, one of them in a
+  # help folder of the same name as Pontexa's.
   printf '[Transformadores]\r\nTransformado=0\r\n' >"$destino/Mirvane.ini"
   printf 'MZ' >"$destino/Mirvane.exe"
+  printf '<html></html>' >"$destino/ayuda/mirvane.htm"
+  # Each run returns when the program has finished: what it did is checked
+  # at once, without waiting.
   wine "$build/Pontexa-$v-instalar.exe" /S '/D=C:\MirvanePrueba'
-  esperar "$destino/Desinstalar Pontexa.exe" || { echo "El instalador no ha terminado" >&2; exit 1; }
-  local instalados=(pontexa-cli.exe SAGA.chm LÉAME.txt "Desinstalar Pontexa.exe")
-  [ -f "$build/app/Pontexa.exe" ] && instalados+=(Pontexa.exe)
+  local instalados=(Pontexa.exe pontexa-cli.exe SAGA.chm LÉAME.txt "Desinstalar Pontexa.exe")
+  local pagina
+  for pagina in "$build/distribucion/$nombre/ayuda"/*; do instalados+=("ayuda/$(basename "$pagina")"); done
   for archivo in "${instalados[@]}"; do
-    [ -f "$destino/$archivo" ] || { echo "El instalador no ha puesto $archivo" >&2; exit 1; }
+    [ -f "$destino/$archivo" ] || fallo "el instalador no ha puesto $archivo"
   done
   cmp "$destino/SAGA.chm" "$build/ayuda/SAGA.chm"
-  local clave='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pontexa'
-  wine reg query "$clave" /v DisplayName >/dev/null 2>&1 ||
-    { echo "El instalador no ha registrado su desinstalador" >&2; exit 1; }
+  cmp "$destino/Pontexa.exe" "$build/distribucion/$nombre/Pontexa.exe"
   wine "$destino/pontexa-cli.exe" --help >/dev/null
+
+  log "instalador: acceso «Pontexa» del menú Inicio y entrada de desinstalación"
+  local acceso
+  acceso="$(acceso_del_menu)"
+  [ -n "$acceso" ] || fallo "el instalador no ha creado el acceso Pontexa del menú Inicio"
+  python3 - "$acceso" <<'PY' || fallo "el acceso del menú Inicio no abre C:\\MirvanePrueba\\Pontexa.exe"
+import sys
+data = open(sys.argv[1], "rb").read()
+target = "C:\\MirvanePrueba\\Pontexa.exe"
+sys.exit(0 if target.encode("utf-16-le") in data or target.encode("ascii") in data else 1)
+PY
+  [ "$(valor_registro DisplayName)" = "Pontexa" ] || fallo "la entrada de desinstalación no se llama Pontexa"
+  [ "$(valor_registro DisplayVersion)" = "$v" ] || fallo "la entrada de desinstalación no da la versión $v"
+  [ "$(valor_registro Publisher)" = "Equipo de Pontexa" ] || fallo "la entrada de desinstalación no da el editor"
+  [ "$(valor_registro DisplayIcon)" = 'C:\MirvanePrueba\Pontexa.exe,0' ] ||
+    fallo "la entrada de desinstalación no da el icono: $(valor_registro DisplayIcon)"
+  [ "$(valor_registro QuietUninstallString)" = '"C:\MirvanePrueba\Desinstalar Pontexa.exe" /S' ] ||
+    fallo "la entrada de desinstalación no da la orden silenciosa"
+  local kib
+  kib="$(($(valor_registro EstimatedSize)))"
+  local bytes
+  bytes="$(cat "$destino/Pontexa.exe" "$destino/pontexa-cli.exe" "$destino/SAGA.chm" | wc -c)"
+  ((kib >= bytes / 1024)) || fallo "la entrada de desinstalación da $kib KiB, menos que los programas ($bytes bytes)"
+
   wine "$destino/Desinstalar Pontexa.exe" /S
   for archivo in "${instalados[@]}"; do
-    esperar ! "$destino/$archivo" || { echo "El desinstalador ha dejado $archivo" >&2; exit 1; }
+    [ ! -e "$destino/$archivo" ] || fallo "el desinstalador ha terminado y deja $archivo"
   done
-  if wine reg query "$clave" >/dev/null 2>&1; then
-    echo "El desinstalador ha dejado su clave en el registro" >&2
-    exit 1
-  fi
-  [ -f "$destino/Mirvane.ini" ] && [ -f "$destino/Mirvane.exe" ] ||
-    { echo "El desinstalador ha borrado archivos de Mirvane" >&2; exit 1; }
+  [ -z "$(acceso_del_menu)" ] || fallo "el desinstalador deja el acceso del menú Inicio"
+  ! hay_entrada_de_desinstalacion || fallo "el desinstalador deja su entrada en el registro"
+  [ -f "$destino/Mirvane.ini" ] && [ -f "$destino/Mirvane.exe" ] && [ -f "$destino/ayuda/mirvane.htm" ] ||
+    fallo "el desinstalador ha borrado archivos de Mirvane"
   rm -rf "$destino" "$prueba"
-  log "distribución probada: Pontexa-$v-win64.zip y Pontexa-$v-instalar.exe"
+  log "distribución probada: $nombre.zip y Pontexa-$v-instalar.exe"
 }
 
 # The Linux build's programs the comparison needs, in build/ (as

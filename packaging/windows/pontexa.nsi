@@ -1,80 +1,201 @@
 ; The Windows installer of Pontexa (makensis from Debian's nsis).
-;   makensis -DVERSION=1.0 -DORIGEN=<folder with the files> -DSALIDA=<installer.exe> pontexa.nsi
-; ORIGEN holds pontexa-cli.exe, SAGA.chm and LÉAME.txt, and Pontexa.exe when
-; the dialog has been built.
+;   makensis -DVERSION=1.0 -DORIGEN=<folder with the files> -DICONO=<pontexa.ico>
+;            -DDESINSTALADOR_EXE=<Desinstalar Pontexa.exe> -DAYUDA_NSH=<ayuda.nsh>
+;            -DSALIDA=<installer.exe> pontexa.nsi
+; ORIGEN holds Pontexa.exe, pontexa-cli.exe, SAGA.chm, LÉAME.txt and the help
+; pages in ayuda\; DESINSTALADOR_EXE is the uninstaller the build makes
+; (desinstalar.cpp); AYUDA_NSH defines AYUDA_INSTALAR, the File lines of the
+; help pages.
+
+!macro REQUIERE NOMBRE
+  !ifndef ${NOMBRE}
+    !error "Falta -D${NOMBRE}=..."
+  !endif
+!macroend
+!insertmacro REQUIERE VERSION
+!insertmacro REQUIERE ORIGEN
+!insertmacro REQUIERE ICONO
+!insertmacro REQUIERE DESINSTALADOR_EXE
+!insertmacro REQUIERE AYUDA_NSH
+!insertmacro REQUIERE SALIDA
 
 Unicode true
-Target amd64-unicode
+; 32-bit, as the programs: on 64-bit Windows the registry entry goes to the
+; 32-bit view, beside Mirvane's.
+Target x86-unicode
 SetCompressor /SOLID lzma
+; Administrator rights only when the chosen folder needs them (below).
+RequestExecutionLevel user
 
-!ifndef VERSION
-  !error "Falta -DVERSION=..."
-!endif
-!ifndef ORIGEN
-  !error "Falta -DORIGEN=..."
-!endif
-!ifndef SALIDA
-  !error "Falta -DSALIDA=..."
-!endif
-
-!include "MUI2.nsh"
-!include "x64.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 !define CLAVE_DESINSTALAR "Software\Microsoft\Windows\CurrentVersion\Uninstall\Pontexa"
 !define DESINSTALADOR "Desinstalar Pontexa.exe"
+!define EDITOR "Equipo de Pontexa"
+; The Start-menu shortcut to the dialog (for running it by hand).
+!define ACCESO "Pontexa.lnk"
+
+Var Administrador  ; 1 when this process has an administrator's rights
+
+!include "MUI2.nsh"
+!include "${AYUDA_NSH}"
 
 Name "Pontexa ${VERSION}"
 OutFile "${SALIDA}"
 ; Mirvane starts Pontexa.exe from its own folder and reads Mirvane.ini there,
 ; so the usual choice is Mirvane's folder.
 InstallDir "C:\Mirvane"
-RequestExecutionLevel admin
 ShowInstDetails show
-ShowUninstDetails show
 
+!define MUI_ICON "${ICONO}"
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Elija la carpeta de Mirvane, la que contiene su programa: Mirvane abre Pontexa desde ella y lee allí el archivo de estado Mirvane.ini."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Carpeta de Mirvane"
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SaltarSiYaElegida
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE ComprobarPermisos
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!insertmacro MUI_UNPAGE_CONFIRM
-!insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "Pontexa está instalado"
+!define MUI_FINISHPAGE_TEXT "Pontexa ${VERSION} está en $INSTDIR.$\r$\n$\r$\nMirvane lo abre al exportar o importar; también puede abrirlo a mano desde el menú Inicio («Pontexa»)."
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_LANGUAGE "Spanish"
 
+Var Elevado  ; 1 in the copy started with an administrator's rights
+
 Function .onInit
-  SetRegView 64
+  ; UserInfo says "Admin" only for a token with the rights in force (an
+  ; administrator's elevated process), not for one UAC has filtered.
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 == "Admin"
+    StrCpy $Administrador 1
+  ${Else}
+    StrCpy $Administrador 0
+  ${EndIf}
+  ${GetParameters} $1
+  ClearErrors
+  ${GetOptions} $1 "/ELEVADO" $2
+  ${IfNot} ${Errors}
+    StrCpy $Elevado 1
+  ${EndIf}
+  ; A silent install shows no page: the folder is checked here.
+  ${If} ${Silent}
+    Call ComprobarPermisos
+  ${EndIf}
 FunctionEnd
 
-Function un.onInit
-  SetRegView 64
+; The copy started as administrator already has its folder.
+Function SaltarSiYaElegida
+  ${If} $Elevado == 1
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; Whether this process can write in the chosen folder (or, when it does not
+; exist yet, in the nearest folder above it that does), without changing it.
+Function PuedeEscribir
+  StrCpy $R0 "$INSTDIR"
+  ${DoUntil} ${FileExists} "$R0\*.*"
+    ${GetParent} "$R0" $R1
+    ${If} $R1 == ""
+    ${OrIf} $R1 == $R0
+      StrCpy $R9 0
+      Return
+    ${EndIf}
+    StrCpy $R0 $R1
+  ${Loop}
+  StrCpy $R2 "$R0\pontexa-prueba-escritura.tmp"
+  ClearErrors
+  FileOpen $R3 "$R2" w
+  ${If} ${Errors}
+    StrCpy $R9 0
+  ${Else}
+    FileClose $R3
+    Delete "$R2"
+    StrCpy $R9 1
+  ${EndIf}
+FunctionEnd
+
+; Administrator rights only when the folder needs them: a folder the user can
+; write (C:\Mirvane, as Mirvane is usually set up) installs for this user; a
+; protected one (C:\Program Files (x86)\...) asks Windows to run the
+; installer again as administrator, for every user.
+Function ComprobarPermisos
+  ${If} $Administrador == 1
+    Return
+  ${EndIf}
+  Call PuedeEscribir
+  ${If} $R9 == 1
+    Return
+  ${EndIf}
+  StrCpy $0 "/ELEVADO /D=$INSTDIR"
+  ${If} ${Silent}
+    StrCpy $0 "/S $0"
+  ${EndIf}
+  ; Windows asks the user; this one waits for the copy with the rights.
+  ClearErrors
+  ExecShellWait "runas" "$EXEPATH" "$0"
+  ${If} ${Errors}
+    MessageBox MB_ICONEXCLAMATION|MB_OK "Instalar en $INSTDIR necesita permisos de administrador, y no se han concedido. Elija otra carpeta o vuelva a intentarlo." /SD IDOK
+    ${If} ${Silent}
+      SetErrorLevel 5
+      Quit
+    ${EndIf}
+    Abort
+  ${EndIf}
+  ; The copy with the rights did the installation.
+  Quit
 FunctionEnd
 
 Section "Pontexa"
+  ${If} $Administrador == 1
+    SetShellVarContext all
+  ${Else}
+    SetShellVarContext current
+  ${EndIf}
   SetOutPath "$INSTDIR"
-!if /FileExists "${ORIGEN}\Pontexa.exe"
   File "${ORIGEN}\Pontexa.exe"
-!endif
   File "${ORIGEN}\pontexa-cli.exe"
   File "${ORIGEN}\SAGA.chm"
   File "${ORIGEN}\LÉAME.txt"
-  WriteUninstaller "$INSTDIR\${DESINSTALADOR}"
-  WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "DisplayName" "Pontexa"
-  WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "Publisher" "Equipo de Pontexa"
-  WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "UninstallString" '"$INSTDIR\${DESINSTALADOR}"'
-  WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "QuietUninstallString" '"$INSTDIR\${DESINSTALADOR}" /S'
-  WriteRegDWORD HKLM "${CLAVE_DESINSTALAR}" "NoModify" 1
-  WriteRegDWORD HKLM "${CLAVE_DESINSTALAR}" "NoRepair" 1
-SectionEnd
+  File "/oname=${DESINSTALADOR}" "${DESINSTALADOR_EXE}"
+  SetOutPath "$INSTDIR\ayuda"
+  !insertmacro AYUDA_INSTALAR
+  SetOutPath "$INSTDIR"
 
-; Only Pontexa's own files go: the folder is usually Mirvane's, and
-; Mirvane.ini, Mirvane's program and its data stay.
-Section "Uninstall"
-  Delete "$INSTDIR\Pontexa.exe"
-  Delete "$INSTDIR\pontexa-cli.exe"
-  Delete "$INSTDIR\SAGA.chm"
-  Delete "$INSTDIR\LÉAME.txt"
-  Delete "$INSTDIR\${DESINSTALADOR}"
-  RMDir "$INSTDIR"
-  DeleteRegKey HKLM "${CLAVE_DESINSTALAR}"
+  CreateShortCut "$SMPROGRAMS\${ACCESO}" "$INSTDIR\Pontexa.exe" "" "$INSTDIR\Pontexa.exe" 0 \
+    SW_SHOWNORMAL "" "Pasa los datos de planificación entre SAGA y Mirvane"
+
+  ; SHCTX: HKLM for every user, HKCU for this one, as SetShellVarContext says.
+  WriteRegStr SHCTX "${CLAVE_DESINSTALAR}" "DisplayName" "Pontexa"
+  WriteRegStr SHCTX "${CLAVE_DESINSTALAR}" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${CLAVE_DESINSTALAR}" "Publisher" "${EDITOR}"
+  WriteRegStr SHCTX "${CLAVE_DESINSTALAR}" "DisplayIcon" "$INSTDIR\Pontexa.exe,0"
+  WriteRegStr SHCTX "${CLAVE_DESINSTALAR}" "InstallLocation" "$INSTDIR"
+  WriteRegStr SHCTX "${CLAVE_DESINSTALAR}" "UninstallString" '"$INSTDIR\${DESINSTALADOR}"'
+  WriteRegStr SHCTX "${CLAVE_DESINSTALAR}" "QuietUninstallString" '"$INSTDIR\${DESINSTALADOR}" /S'
+  WriteRegDWORD SHCTX "${CLAVE_DESINSTALAR}" "NoModify" 1
+  WriteRegDWORD SHCTX "${CLAVE_DESINSTALAR}" "NoRepair" 1
+  ; In KiB, what "Aplicaciones" shows: Pontexa's own files only, as the
+  ; folder is usually Mirvane's.
+  StrCpy $1 0
+  ${ForEach} $2 0 4 + 1
+    ${Select} $2
+      ${Case} 0
+        StrCpy $3 "Pontexa.exe"
+      ${Case} 1
+        StrCpy $3 "pontexa-cli.exe"
+      ${Case} 2
+        StrCpy $3 "SAGA.chm"
+      ${Case} 3
+        StrCpy $3 "LÉAME.txt"
+      ${Case} 4
+        StrCpy $3 "${DESINSTALADOR}"
+    ${EndSelect}
+    ${GetSize} "$INSTDIR" "/M=$3 /S=0K /G=0" $4 $5 $6
+    IntOp $1 $1 + $4
+  ${Next}
+  ${GetSize} "$INSTDIR\ayuda" "/S=0K" $4 $5 $6
+  IntOp $1 $1 + $4
+  WriteRegDWORD SHCTX "${CLAVE_DESINSTALAR}" "EstimatedSize" $1
 SectionEnd

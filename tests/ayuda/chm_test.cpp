@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/utf8_path.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -152,12 +153,12 @@ TEST_F(ChmConstruido, ElContextoUnoLlevaALaPaginaPrincipal) {
   EXPECT_EQ(Le32(ivb, 4), 1u);
   const std::uint32_t nombre = Le32(ivb, 8);
 
-  if (std::system("command -v extract_chmLib >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "extract_chmLib (libchm-bin) is not installed";
+  const std::optional<std::filesystem::path> extraer = pontexa::test_support::FindProgram("extract_chmLib");
+  if (!extraer) GTEST_SKIP() << "extract_chmLib (libchm-bin) is not installed";
   pontexa::test_support::TempFolder carpeta;
-  const std::string orden = "extract_chmLib " + pontexa::platform::Quoted(ArchivoChm()) + " " +
-                            pontexa::platform::Quoted(carpeta / "x") + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(orden.c_str()), 0);
+  const pontexa::test_support::ProcessResult extraido = pontexa::test_support::RunProcess(
+      {pontexa::platform::Utf8(*extraer), pontexa::platform::Utf8(ArchivoChm()), pontexa::platform::Utf8(carpeta / "x")});
+  ASSERT_EQ(extraido.exitCode, 0) << extraido.err;
   const std::string cadenas = ReadBytes(carpeta / "x" / "#STRINGS");
   ASSERT_LT(nombre, cadenas.size());
   EXPECT_EQ(std::string(cadenas.c_str() + nombre), "index.htm");

@@ -1,47 +1,57 @@
 #include "ejecutar_cli.h"
 
-#include <cstdlib>
+#include <vector>
 
 #include "platform/utf8_path.h"
-
-#if defined(_WIN32)
-#include "platform/wide_text.h"
-#else
-#include <sys/wait.h>
-#endif
+#include "support/process.h"
 
 namespace fs = std::filesystem;
 
 namespace pontexa::test_support {
+namespace {
 
-Salida Ejecutar(const TempFolder& tmp, const std::string& argumentos) {
-  const fs::path out = tmp / "stdout.txt";
-  const fs::path err = tmp / "stderr.txt";
-  const std::string orden = Citado(Programa()) + " " + argumentos + " >" + Citado(out) + " 2>" + Citado(err);
-#if defined(_WIN32)
-  // cmd /c drops the first and the last quote of a line that starts with one;
-  // the wide call keeps every letter of the names (the ANSI one would not).
-  const int estado = _wsystem(platform::WideFromUtf8("\"" + orden + "\"").c_str());
-#else
-  const int estado = std::system(orden.c_str());
-#endif
-  Salida salida;
-#if defined(_WIN32)
-  salida.codigo = estado;
-#else
-  salida.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-#endif
-  salida.out = ReadBytes(out);
-  salida.err = ReadBytes(err);
-#if defined(_WIN32)
-  // Text-mode output ends its lines with CR LF on Windows, as every program there.
-  for (std::string* texto : {&salida.out, &salida.err}) {
-    std::string sinCr;
-    for (std::size_t i = 0; i < texto->size(); ++i)
-      if (!((*texto)[i] == '\r' && i + 1 < texto->size() && (*texto)[i + 1] == '\n')) sinCr += (*texto)[i];
-    *texto = std::move(sinCr);
+// The words of `argumentos`: blanks separate them, double quotes group and
+// are dropped (as Citado writes them). No shell reads them.
+std::vector<std::string> Palabras(const std::string& argumentos) {
+  std::vector<std::string> palabras;
+  std::string palabra;
+  bool enPalabra = false, entreComillas = false;
+  for (char c : argumentos) {
+    if (c == '"') {
+      entreComillas = !entreComillas;
+      enPalabra = true;
+    } else if (c == ' ' && !entreComillas) {
+      if (enPalabra) palabras.push_back(palabra);
+      palabra.clear();
+      enPalabra = false;
+    } else {
+      palabra += c;
+      enPalabra = true;
+    }
   }
-#endif
+  if (enPalabra) palabras.push_back(palabra);
+  return palabras;
+}
+
+// Text-mode output ends its lines with CR LF on Windows, as every program there.
+std::string SinCr(const std::string& texto) {
+  std::string sinCr;
+  for (std::size_t i = 0; i < texto.size(); ++i)
+    if (!(texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n')) sinCr += texto[i];
+  return sinCr;
+}
+
+}  // namespace
+
+Salida Ejecutar(const TempFolder&, const std::string& argumentos) {
+  std::vector<std::string> orden = Palabras(argumentos);
+  orden.insert(orden.begin(), platform::Utf8(Programa()));
+  const ProcessResult resultado = RunProcess(orden);
+  Salida salida;
+  salida.codigo = resultado.timedOut ? -1 : resultado.exitCode;
+  salida.out = SinCr(resultado.out);
+  salida.err = SinCr(resultado.err);
+  if (resultado.timedOut) salida.err += "(pontexa-cli no terminó a tiempo)\n";
   return salida;
 }
 

@@ -15,8 +15,10 @@ struct Salida {
   std::string err;
 };
 
-// Runs pontexa-cli with `argumentos` (already quoted), capturing both streams
-// in files of `tmp`.
+// Runs pontexa-cli directly (no shell) with the words of `argumentos`:
+// blanks separate them and double quotes group them, as Citado writes a path.
+// Both streams are captured; a run past the runner's time limit is killed
+// and gives the code -1.
 Salida Ejecutar(const TempFolder& tmp, const std::string& argumentos);
 
 std::string Citado(const std::filesystem::path& ruta);

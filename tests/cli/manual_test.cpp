@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
 
 #include "ejecutar_cli.h"
 #include "platform/utf8_path.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace pontexa::test_support {
@@ -18,14 +19,13 @@ namespace {
 const std::filesystem::path kPagina = SourceDir() / "cli" / "pontexa-cli.1";
 
 TEST(PaginaDeManual, GroffLasCompone_SinAvisos) {
-  if (std::system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "groff is not installed";
+  const std::optional<std::filesystem::path> groff = FindProgram("groff");
+  if (!groff) GTEST_SKIP() << "groff is not installed";
   // The command line's page and the dialog's, which the package installs.
   for (const std::filesystem::path& pagina : {kPagina, SourceDir() / "packaging" / "linux" / "pontexa.1"}) {
-    TempFolder tmp;
-    const std::string orden =
-        "groff -man -ww -z " + platform::Quoted(pagina) + " 2> " + platform::Quoted(tmp / "avisos");
-    ASSERT_EQ(std::system(orden.c_str()), 0) << platform::Utf8(pagina);
-    EXPECT_EQ(ReadBytes(tmp / "avisos"), "") << platform::Utf8(pagina);
+    const ProcessResult groffDice = RunProcess({platform::Utf8(*groff), "-man", "-ww", "-z", platform::Utf8(pagina)});
+    ASSERT_EQ(groffDice.exitCode, 0) << platform::Utf8(pagina);
+    EXPECT_EQ(groffDice.err, "") << platform::Utf8(pagina);
   }
 }
 

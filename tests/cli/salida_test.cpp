@@ -3,23 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ejecutar_cli.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
-
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-using pontexa::test_support::Citado;
 using pontexa::test_support::Ejecutar;
 using pontexa::test_support::Salida;
 
@@ -42,15 +38,18 @@ TEST(SalidaCli, HelpAndUsageWriteSpanishWithItsAccents) {
 }
 
 #if !defined(_WIN32)
-// Runs `argumentos` with standard output on /dev/full, a device every write
-// to which fails; returns the exit code and what went to stderr.
-Salida SinSitioParaLaSalida(const pontexa::test_support::TempFolder& tmp, const std::string& argumentos) {
-  const fs::path err = tmp / "stderr.txt";
-  const std::string orden = "\"" + std::string(PONTEXA_CLI) + "\" " + argumentos + " >/dev/full 2>" + Citado(err);
-  const int estado = std::system(orden.c_str());
+// Runs pontexa-cli with `argumentos` and standard output on /dev/full, a
+// device every write to which fails; returns the exit code and what went to
+// stderr.
+Salida SinSitioParaLaSalida(const std::vector<std::string>& argumentos) {
+  std::vector<std::string> orden = {PONTEXA_CLI};
+  orden.insert(orden.end(), argumentos.begin(), argumentos.end());
+  pontexa::test_support::ProcessOptions opciones;
+  opciones.outputFile = "/dev/full";
+  const pontexa::test_support::ProcessResult resultado = pontexa::test_support::RunProcess(orden, opciones);
   Salida salida;
-  salida.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-  salida.err = pontexa::test_support::ReadBytes(err);
+  salida.codigo = resultado.timedOut ? -1 : resultado.exitCode;
+  salida.err = resultado.err;
   return salida;
 }
 
@@ -59,14 +58,14 @@ TEST(SalidaCli, AnOutputThatCannotBeWrittenIsAFailure) {
   pontexa::test_support::TempFolder tmp;
   fs::create_directory(tmp / "qorda");
   const fs::path instituto = pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml";
-  for (const std::string& argumentos :
-       {std::string("--help"), std::string("--version"),
-        "exportar " + Citado(instituto) + " --carpeta " + Citado(tmp / "qorda")}) {
-    const Salida salida = SinSitioParaLaSalida(tmp, argumentos);
-    EXPECT_EQ(salida.codigo, 1) << argumentos;
-    EXPECT_THAT(salida.err, HasSubstr("pontexa-cli: no se puede escribir la salida: ")) << argumentos;
+  for (const std::vector<std::string>& argumentos :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
+        std::vector<std::string>{"exportar", instituto.string(), "--carpeta", (tmp / "qorda").string()}}) {
+    const Salida salida = SinSitioParaLaSalida(argumentos);
+    EXPECT_EQ(salida.codigo, 1) << argumentos[0];
+    EXPECT_THAT(salida.err, HasSubstr("pontexa-cli: no se puede escribir la salida: ")) << argumentos[0];
   }
-  EXPECT_EQ(SinSitioParaLaSalida(tmp, "--version").err,
+  EXPECT_EQ(SinSitioParaLaSalida({"--version"}).err,
             "pontexa-cli: no se puede escribir la salida: No queda espacio en el disco\n");
 }
 #endif

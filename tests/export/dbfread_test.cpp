@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -13,6 +12,7 @@
 
 #include "export/exportador.h"
 #include "saga/document.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace pontexa::exportacion {
@@ -25,18 +25,16 @@ using ::testing::ElementsAreArray;
 constexpr const char* kPython = "/usr/bin/python3";
 
 bool HayDbfread() {
-  return fs::exists(kPython) && std::system((std::string(kPython) + " -c \"import dbfread\" >/dev/null 2>&1").c_str()) == 0;
+  return fs::exists(kPython) && test_support::RunProcess({kPython, "-c", "import dbfread"}).exitCode == 0;
 }
 
 // Per table: the field line ("COD:C:10 ...") and one line per record, values joined by '|'.
-std::map<std::string, std::vector<std::string>> LeerConDbfread(const fs::path& carpeta, const test_support::TempFolder& tmp) {
-  const fs::path salida = tmp / "dbfread.txt";
-  const std::string orden = std::string(kPython) + " \"" +
-                            (test_support::SourceDir() / "tests/export/leer_tablas.py").string() + "\" \"" +
-                            carpeta.string() + "\" > \"" + salida.string() + "\"";
-  EXPECT_EQ(std::system(orden.c_str()), 0) << orden;
+std::map<std::string, std::vector<std::string>> LeerConDbfread(const fs::path& carpeta, const test_support::TempFolder&) {
+  const test_support::ProcessResult leido = test_support::RunProcess(
+      {kPython, (test_support::SourceDir() / "tests/export/leer_tablas.py").string(), carpeta.string()});
+  EXPECT_EQ(leido.exitCode, 0) << leido.err;
   std::map<std::string, std::vector<std::string>> tablas;
-  std::istringstream lineas(test_support::ReadBytes(salida));
+  std::istringstream lineas(leido.out);
   std::string linea, actual;
   while (std::getline(lineas, linea)) {
     if (linea.rfind("#", 0) == 0) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "child_process.h"
 #include "escenario.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 #include "tables/dbf_fixture.h"
 
@@ -160,6 +162,13 @@ TEST_F(Especiales, TablaEnlazadaSeSustituyeDondeEsta) {
   EXPECT_EQ(Sobrantes(carpeta_, MasSoluc()), std::set<std::string>{});
 }
 
+// chattr on `file`; false where it cannot run (not installed, no privilege,
+// a file system without attributes).
+bool Chattr(const std::string& change, const fs::path& file) {
+  const std::optional<fs::path> chattr = FindProgram("chattr");
+  return chattr && RunProcess({chattr->string(), change, file.string()}).exitCode == 0;
+}
+
 // Each cause that would stop the switch half-way is found first: the export
 // fails naming the table, and the old set stays whole, while the cause lasts.
 TEST_F(Especiales, DestinoQueNoSePuedeSustituirDejaLasViejasEnteras) {
@@ -173,8 +182,7 @@ TEST_F(Especiales, DestinoQueNoSePuedeSustituirDejaLasViejasEnteras) {
   const Caso casos[] = {
       {"carpeta", [&] { fs::remove(dias); fs::create_directory(dias); return true; },
        [&] { fs::remove(dias); WriteBytes(dias, viejas_.at("DIASHORAST.DBF")); }, "es una carpeta"},
-      {"inmutable", [&] { return std::system(("chattr +i '" + dias.string() + "' 2>/dev/null").c_str()) == 0; },
-       [&] { [[maybe_unused]] int r = std::system(("chattr -i '" + dias.string() + "'").c_str()); }, "inmutable"},
+      {"inmutable", [&] { return Chattr("+i", dias); }, [&] { Chattr("-i", dias); }, "inmutable"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.que);

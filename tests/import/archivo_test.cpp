@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
 #include "carpeta_mirvane.h"
 #include "import/importador.h"
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "saga/document.h"
+#include "support/process.h"
 #include "tables/dbf_writer.h"
 #include "tables/table.h"
 #include "tables/table_replacement.h"
@@ -229,22 +227,20 @@ TEST_F(ImportFalla, SolucHeldByAnotherProcess) {
 #ifdef _WIN32
   GTEST_SKIP() << "flock child needs a POSIX system; tables_tests' TableHeldOpenWithoutSharingDoesNotOpen covers Windows";
 #else
-  const fs::path parar = archivo.parent_path() / "parar";
-  const std::string orden = "/usr/bin/python3 -c \"import fcntl, os, sys, time\n"
-                            "f = open(sys.argv[1], 'rb+'); fcntl.flock(f, fcntl.LOCK_EX)\n"
-                            "print('listo', flush=True)\n"
-                            "t = time.time()\n"
-                            "while not os.path.exists(sys.argv[2]) and time.time() - t < 30: time.sleep(0.02)\n\" '" +
-                            (mirvane.Carpeta() / "SOLUC.DBF").string() + "' '" + parar.string() + "'";
-  FILE* hijo = popen(orden.c_str(), "r");
-  ASSERT_NE(hijo, nullptr);
-  char linea[16] = {};
-  ASSERT_NE(fgets(linea, sizeof linea, hijo), nullptr);
-  ASSERT_STREQ(linea, "listo\n");
+  test_support::ProcessOptions opciones;
+  opciones.keepInputOpen = true;
+  // It says "listo" once it holds the lock, and lets go when its input ends.
+  test_support::Process hijo({"/usr/bin/python3", "-c",
+                              "import fcntl, sys\n"
+                              "f = open(sys.argv[1], 'rb+'); fcntl.flock(f, fcntl.LOCK_EX)\n"
+                              "print('listo', flush=True)\n"
+                              "sys.stdin.read()\n",
+                              (mirvane.Carpeta() / "SOLUC.DBF").string()},
+                             opciones);
+  ASSERT_TRUE(hijo.WaitForOutput("listo\n")) << hijo.Error();
   const std::string mensaje = Falla();
-  std::ofstream(parar).put('x');
-  pclose(hijo);
-  fs::remove(parar);
+  hijo.CloseInput();
+  EXPECT_EQ(hijo.Wait().exitCode, 0);
   EXPECT_THAT(mensaje, HasSubstr("SOLUC"));
   // Once the other process lets go, the import goes through.
   importacion::ImportarArchivo(archivo, mirvane.Carpeta(), text::RegionalSettings{','});

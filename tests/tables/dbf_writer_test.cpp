@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <limits>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "intercambio/tablas.h"
 #include "platform/faults.h"
 #include "platform/utf8_path.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 #include "tables/table.h"
 
@@ -205,15 +207,12 @@ TEST(DbfWriter, ReadsBackThroughTheTable) {
 
 // Outside readers: python's dbfread and shapelib's dbfdump.
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
+// Runs a reader directly: what it wrote on both streams (so that its errors
+// show in the comparison), or nothing when it is not installed.
+std::string RunCommand(const std::vector<std::string>& argv) {
+  if (!test_support::FindProgram(argv.at(0))) return "";
+  const test_support::ProcessResult result = test_support::RunProcess(argv);
+  return result.out + result.err;
 }
 
 void WriteSample(const std::filesystem::path& path) {
@@ -234,7 +233,7 @@ TEST(DbfWriter, PythonDbfreadReadsWhatWeWrite) {
 #ifdef _WIN32
   GTEST_SKIP() << "the outside readers are Linux programs; scripts/windows.sh compares the Windows build's tables byte for byte with the Linux build's, which these readers check";
 #endif
-  if (RunCommand("/usr/bin/python3 -c 'import dbfread' 2>/dev/null && echo yes") != "yes\n")
+  if (RunCommand({"/usr/bin/python3", "-c", "import dbfread; print('yes')"}) != "yes\n")
     GTEST_SKIP() << "python3-dbfread not installed";
   TempFolder folder;
   WriteSample(folder / "ASIGT.DBF");
@@ -246,7 +245,7 @@ TEST(DbfWriter, PythonDbfreadReadsWhatWeWrite) {
       "for r in t: print(repr(r['CASIG']), repr(r['CPROF']), repr(r['HORAS']), repr(r['SESIONES']))\n";
   pontexa::test_support::WriteBytes(folder / "read.py", script);
   const std::string out =
-      RunCommand("/usr/bin/python3 '" + platform::Utf8(folder / "read.py") + "' '" + platform::Utf8(folder / "ASIGT.DBF") + "' 2>&1");
+      RunCommand({"/usr/bin/python3", platform::Utf8(folder / "read.py"), platform::Utf8(folder / "ASIGT.DBF")});
   EXPECT_EQ(out,
             "2024-05-01 2\n"
             "CASIG C 10 0\nCPROF C 10 0\nCGRUP C 10 0\nCAULA C 10 0\nTURNO C 1 0\nNIVEL C 5 0\n"
@@ -259,10 +258,10 @@ TEST(DbfWriter, ShapelibDbfdumpReadsWhatWeWrite) {
 #ifdef _WIN32
   GTEST_SKIP() << "the outside readers are Linux programs; scripts/windows.sh compares the Windows build's tables byte for byte with the Linux build's, which these readers check";
 #endif
-  if (RunCommand("command -v dbfdump").empty()) GTEST_SKIP() << "shapelib's dbfdump not installed";
+  if (!test_support::FindProgram("dbfdump")) GTEST_SKIP() << "shapelib's dbfdump not installed";
   TempFolder folder;
   WriteSample(folder / "ASIGT.DBF");
-  const std::string out = RunCommand("dbfdump -h -m '" + platform::Utf8(folder / "ASIGT.DBF") + "' 2>&1");
+  const std::string out = RunCommand({"dbfdump", "-h", "-m", platform::Utf8(folder / "ASIGT.DBF")});
   std::string expected;
   const char* const header[] = {"CASIG", "10", "CPROF", "10", "CGRUP", "10", "CAULA", "10", "TURNO", "1",
                                 "NIVEL", "5", "CURSO", "3", "GRUPO", "2", "HORAS", "20", "SESIONES", "20"};

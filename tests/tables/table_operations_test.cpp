@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
-#include <chrono>
 
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 #ifdef _WIN32
@@ -166,27 +164,24 @@ TEST_F(TableOperations, TwoOpenTablesOnOneFileExcludeEachOther) {
 // Another program (here a Python child holding flock) has the table open.
 TEST_F(TableOperations, TableHeldByAnotherProgramDoesNotOpen) {
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
-  const std::string path = platform::Utf8(folder / "Grupost.Dbf");
-  const std::string command =
-      "/usr/bin/python3 -c \"import fcntl,sys; f=open(sys.argv[1],'rb'); fcntl.flock(f, fcntl.LOCK_EX); "
-      "print('ok', flush=True); sys.stdin.read()\" '" + path + "'";
-  FILE* child = popen(command.c_str(), "w");
-  ASSERT_NE(child, nullptr);
-  // The child says nothing we can read through a write pipe; wait for the lock instead.
+  test_support::ProcessOptions options;
+  options.keepInputOpen = true;
+  // It says "ok" once it holds the lock, and lets go when its input ends.
+  test_support::Process child({"/usr/bin/python3", "-c",
+                               "import fcntl,sys; f=open(sys.argv[1],'rb'); fcntl.flock(f, fcntl.LOCK_EX); "
+                               "print('ok', flush=True); sys.stdin.read()",
+                               platform::Utf8(folder / "Grupost.Dbf")},
+                              options);
+  ASSERT_TRUE(child.WaitForOutput("ok\n")) << child.Error();
   Table table(folder.Path(), "GRUPOST");
-  bool held = false;
-  for (int attempt = 0; attempt < 200 && !held; ++attempt) {
-    try {
-      table.Open();
-      table.Close();
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    } catch (const TableError& error) {
-      held = true;
-      EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
-    }
+  try {
+    table.Open();
+    ADD_FAILURE() << "opened a table another program holds";
+  } catch (const TableError& error) {
+    EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
   }
-  pclose(child);  // closes the child's stdin: it ends and lets go
-  EXPECT_TRUE(held);
+  child.CloseInput();
+  EXPECT_EQ(child.Wait().exitCode, 0);
   table.Open();
   EXPECT_TRUE(table.Active());
 }

@@ -9,19 +9,24 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
+using pontexa::test_support::FindProgram;
+using pontexa::test_support::Process;
+using pontexa::test_support::ProcessOptions;
+using pontexa::test_support::ProcessResult;
 using pontexa::test_support::ReadBytes;
+using pontexa::test_support::RunProcess;
 using pontexa::test_support::SourceDir;
 using pontexa::test_support::TempFolder;
 using namespace std::chrono_literals;
@@ -32,12 +37,6 @@ std::string Hex(std::uint32_t valor) {
   std::ostringstream texto;
   texto << std::hex << std::uppercase << valor;
   return texto.str();
-}
-
-// The file's bytes, or nothing yet while another process is still making it.
-std::string Leer(const fs::path& archivo) {
-  std::ifstream entrada(archivo, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
 }
 
 bool Esperar(const std::function<bool()>& condicion, std::chrono::seconds plazo) {
@@ -52,15 +51,18 @@ bool Esperar(const std::function<bool()>& condicion, std::chrono::seconds plazo)
 class ServidorX : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
-    const fs::path numero = carpeta_ / "display", pid = carpeta_ / "xvfb.pid";
-    const std::string orden = "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>'" + numero.string() +
-                              "' 2>/dev/null & echo $! >'" + pid.string() + "'";
-    ASSERT_EQ(std::system(orden.c_str()), 0);
-    ASSERT_TRUE(Esperar([&] { return Leer(pid).find('\n') != std::string::npos; }, 10s));
-    pidXvfb_ = std::stoi(Leer(pid));
-    ASSERT_TRUE(Esperar([&] { return Leer(numero).find('\n') != std::string::npos; }, 20s));
-    display_ = ":" + Leer(numero).substr(0, Leer(numero).find('\n'));
+    const std::optional<fs::path> xvfb = FindProgram("Xvfb");
+    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
+    // Xvfb writes the display it took on the descriptor -displayfd names:
+    // here its standard output.
+    ProcessOptions opciones;
+    opciones.timeLimit = 5min;
+    xvfb_ = std::make_unique<Process>(
+        std::vector<std::string>{xvfb->string(), "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        opciones);
+    ASSERT_TRUE(xvfb_->WaitForOutput("\n")) << xvfb_->Error();
+    const std::string numero = xvfb_->Output();
+    display_ = ":" + numero.substr(0, numero.find('\n'));
 
     conexion_ = xcb_connect(display_.c_str(), nullptr);
     ASSERT_EQ(xcb_connection_has_error(conexion_), 0);
@@ -79,28 +81,34 @@ class ServidorX : public ::testing::Test {
   }
 
   void TearDown() override {
+    programa_.reset();
     if (conexion_ != nullptr) xcb_disconnect(conexion_);
-    if (pidXvfb_ > 0) std::system(("kill " + std::to_string(pidXvfb_) + " 2>/dev/null").c_str());
+    if (xvfb_) xvfb_->Terminate();
   }
 
-  // Starts the program in the background; Terminado() tells when it ended.
+  // Starts the program (its words separated by blanks) in the background;
+  // Terminado() tells when it ended.
   void Lanzar(const std::string& parametros, const std::optional<std::string>& archivo) {
-    const fs::path rc = carpeta_ / "rc";
-    fs::remove(rc);
-    std::string orden = "(env DISPLAY=" + display_ + " QT_QPA_PLATFORM=xcb PONTEXA_UNIDAD_C='" +
-                        (carpeta_ / "c").string() + "' PONTEXA_MIRVANE_INI='" + estado_.string() +
-                        "' PONTEXA_PRUEBA_SIN_MENSAJES=1";
-    if (archivo) orden += " PONTEXA_PRUEBA_ARCHIVO='" + *archivo + "'";
-    orden += " timeout 60 '" PONTEXA_PROGRAMA "' " + parametros + " 2>'" + (carpeta_ / "stderr").string() +
-             "'; echo $? >'" + rc.string() + ".tmp'; mv '" + rc.string() + ".tmp' '" + rc.string() + "') &";
-    ASSERT_EQ(std::system(orden.c_str()), 0);
+    std::vector<std::string> orden = {PONTEXA_PROGRAMA};
+    std::istringstream palabras(parametros);
+    for (std::string palabra; palabras >> palabra;) orden.push_back(palabra);
+    ProcessOptions opciones;
+    opciones.timeLimit = 60s;
+    opciones.environment = {{"DISPLAY", display_},
+                            {"QT_QPA_PLATFORM", "xcb"},
+                            {"PONTEXA_UNIDAD_C", (carpeta_ / "c").string()},
+                            {"PONTEXA_MIRVANE_INI", estado_.string()},
+                            {"PONTEXA_PRUEBA_SIN_MENSAJES", "1"}};
+    if (archivo) opciones.environment.emplace_back("PONTEXA_PRUEBA_ARCHIVO", *archivo);
+    programa_ = std::make_unique<Process>(orden, opciones);
   }
-  bool Terminado() const { return fs::exists(carpeta_ / "rc"); }
+  bool Terminado() const { return programa_ && !programa_->Running(); }
   void EsperarFin() {
-    ASSERT_TRUE(Esperar([&] { return Terminado(); }, 70s));
-    EXPECT_EQ(ReadBytes(carpeta_ / "rc"), "0\n") << Salida();
+    const ProcessResult fin = programa_->Wait();
+    EXPECT_FALSE(fin.timedOut) << Salida();
+    EXPECT_EQ(fin.exitCode, 0) << Salida();
   }
-  std::string Salida() const { return Leer(carpeta_ / "stderr"); }
+  std::string Salida() const { return programa_ ? programa_->Error() : std::string(); }
   // What the message and error boxes said, without Qt's own warnings.
   std::string Mensajes() const {
     std::istringstream lineas(Salida());
@@ -155,7 +163,8 @@ class ServidorX : public ::testing::Test {
   TempFolder carpeta_;
   fs::path estado_ = carpeta_ / "Mirvane.ini";
   fs::path saga_;
-  int pidXvfb_ = 0;
+  std::unique_ptr<Process> xvfb_;
+  std::unique_ptr<Process> programa_;
   std::string display_;
   xcb_connection_t* conexion_ = nullptr;
   xcb_window_t padre_ = 0;
@@ -190,9 +199,11 @@ TEST_F(ServidorX, UnknownWordShowsTheDialogInsideTheWindowUntilSalirWritesZero) 
   EXPECT_FALSE(Terminado());
 
   // "&Salir": the lower panel starts at y 168, the button at (256, 32) in it.
-  const std::string clic = "DISPLAY=" + display_ + " xdotool mousemove --window " + std::to_string(dialogo->id) +
-                           " 300 212 click 1";
-  ASSERT_EQ(std::system(clic.c_str()), 0);
+  ProcessOptions enLaPantalla;
+  enLaPantalla.environment = {{"DISPLAY", display_}};
+  const ProcessResult clic = RunProcess(
+      {"xdotool", "mousemove", "--window", std::to_string(dialogo->id), "300", "212", "click", "1"}, enLaPantalla);
+  ASSERT_EQ(clic.exitCode, 0) << clic.err;
   EsperarFin();
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=0\r\n");
 }
