@@ -1,11 +1,11 @@
 // Preloaded into pontexa-cli by the tests (LD_PRELOAD), never linked into it:
 // stands between the program and the C library's rename and link to stage
-// what a file system or a slow disk does (see PreloadedLibrary in
-// child_process.h). Nothing here allocates; it may run at any moment of the
+// what a file system does, or to act at one step of the table switch (see
+// interpuesta.h). Nothing here allocates; it may run at any moment of the
 // program.
 
 #include <dlfcn.h>
-#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,23 +23,24 @@ bool Names(const char* path, const char* name) {
   return length == wanted || path[length - wanted - 1] == '/';
 }
 
-int Descriptor(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value == nullptr ? -1 : std::atoi(value);
-}
-
 std::atomic<bool> gPaused{false};
 
-// The first rename onto the file the test named tells the test and waits for
-// its word: the test acts (a signal, say) while the rename is under way.
+// The first rename onto the file the test named is where the test acts: the
+// process sends itself the signal the test asked for (as one from outside
+// would come, to the whole process) and goes on; or it says so on standard
+// output and waits for its standard input to end, so that the test can kill
+// it right there.
 void PauseIfAsked(const char* to) {
   if (!Names(to, std::getenv("PONTEXA_PRUEBA_PAUSA")) || gPaused.exchange(true)) return;
-  const int tell = Descriptor("PONTEXA_PRUEBA_AVISO"), wait = Descriptor("PONTEXA_PRUEBA_SIGUE");
-  const char byte = 'r';
-  while (::write(tell, &byte, 1) < 0 && errno == EINTR) {
+  if (const char* signal = std::getenv("PONTEXA_PRUEBA_SENAL")) {
+    ::kill(::getpid(), std::atoi(signal));
+    return;
   }
-  char answer = 0;
-  while (::read(wait, &answer, 1) < 0 && errno == EINTR) {
+  static const char kSaid[] = "[pausa en el cambio]\n";
+  while (::write(STDOUT_FILENO, kSaid, sizeof kSaid - 1) < 0 && errno == EINTR) {
+  }
+  char byte = 0;
+  while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
   }
 }
 

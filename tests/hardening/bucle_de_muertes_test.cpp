@@ -7,13 +7,10 @@
 // and nothing else; and it must never refuse: a kill leaves only what the
 // switch itself makes.
 //
-// The seed is printed; PONTEXA_SEMILLA=<seed> replays a failure.
+// The seed is printed; PONTEXA_SEMILLA=<seed> replays a failure. The child
+// shares this process's working folder, from which the relative names lead.
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +23,8 @@
 
 #include "child_process.h"
 #include "escenario.h"
+#include "interpuesta.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 #include "tables/table_replacement.h"
 
@@ -49,28 +48,16 @@ unsigned Semilla() {
 const char* const kTablas[] = {"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF", "GRUPOST.DBF", "ASIGT.DBF", "DIASHORAST.DBF"};
 
 // Runs `argv` until it renames a file onto `tabla` (the preloaded library
-// pauses it there and tells), then kills it: true when it got there.
-bool MataAlCambiar(ChildSetup preparacion, const std::vector<std::string>& argv, const char* tabla) {
-  int aviso[2], sigue[2];
-  if (::pipe2(aviso, O_CLOEXEC) != 0 || ::pipe2(sigue, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
-  preparacion.environment.push_back("LD_PRELOAD=" + PreloadedLibrary());
-  preparacion.environment.push_back(std::string("PONTEXA_PRUEBA_PAUSA=") + tabla);
-  preparacion.environment.push_back("PONTEXA_PRUEBA_AVISO=" + std::to_string(aviso[1]));
-  preparacion.environment.push_back("PONTEXA_PRUEBA_SIGUE=" + std::to_string(sigue[0]));
-  preparacion.inherited = {aviso[1], sigue[0]};
-  bool llego = false;
-  {
-    ChildProcess cli(preparacion, argv);
-    ::close(aviso[1]);
-    ::close(sigue[0]);
-    pollfd espera{aviso[0], POLLIN, 0};
-    char byte = 0;
-    // Its end (without getting there) closes the pipe: read gives 0.
-    llego = ::poll(&espera, 1, 60000) == 1 && ::read(aviso[0], &byte, 1) == 1;
-    cli.Kill();
-  }
-  ::close(aviso[0]);
-  ::close(sigue[1]);
+// pauses it there and says so), then kills it: true when it got there.
+bool MataAlCambiar(ProcessOptions opciones, const std::vector<std::string>& argv, const char* tabla) {
+  opciones.environment = ConLaBibliotecaInterpuesta(opciones.environment);
+  opciones.environment.emplace_back("PONTEXA_PRUEBA_PAUSA", tabla);
+  opciones.keepInputOpen = true;
+  Process cli(argv, opciones);
+  // Its end without getting there closes its output: the wait ends too.
+  const bool llego = cli.WaitForOutput(kPausa);
+  cli.Kill();
+  cli.Wait();
   return llego;
 }
 
@@ -96,22 +83,20 @@ TEST_P(BucleDeMuertes, SiempreUnJuegoEnteroTrasRecuperar) {
   const Instantanea viejas = Toma(carpeta);
   WriteBytes(saga, SagaEscuela(400, 2));
 
-  // The folder as the child names it (from its working folder, temp), and as
-  // this process names the same folder for the recovery it runs.
-  std::string paraElHijo = variante.relativa ? "QORDA" : carpeta.string();
-  fs::path paraLaPrueba = variante.relativa ? fs::relative(carpeta, fs::current_path()) : carpeta;
-  if (variante.separadorAlFinal) {
-    paraElHijo += "/";
-    paraLaPrueba /= "";
-  }
-  ChildSetup preparacion;
-  preparacion.directory = temp.Path();
-  if (variante.sinEnlaces) preparacion.environment = {"LD_PRELOAD=" + PreloadedLibrary(), "PONTEXA_PRUEBA_SIN_ENLACES=1"};
-  const std::vector<std::string> exportar{CliPath().string(), "exportar", saga.string(), "--carpeta", paraElHijo};
+  // The folder named from this process's working folder, which the child
+  // shares: as it is, or relative (with "..", as a user may type it), or
+  // relative and ending in a separator.
+  fs::path nombrada = variante.relativa ? fs::relative(carpeta, fs::current_path()) : carpeta;
+  if (variante.separadorAlFinal) nombrada /= "";
+  ASSERT_FALSE(nombrada.empty());
+  ProcessOptions opciones;
+  if (variante.sinEnlaces) opciones.environment = ConLaBibliotecaInterpuesta({{"PONTEXA_PRUEBA_SIN_ENLACES", "1"}});
+  const std::vector<std::string> exportar{CliPath().string(), "exportar", saga.string(), "--carpeta",
+                                          nombrada.string()};
   const fs::path sagaDeMirvane = temp / "otra" / "centro.xml";
   fs::create_directory(sagaDeMirvane.parent_path());
   const std::vector<std::string> importar{CliPath().string(), "importar", sagaDeMirvane.string(), "--carpeta",
-                                          paraElHijo};
+                                          nombrada.string()};
 
   // The new tables, and how long an export lasts (the quickest of three:
   // the first runs meet cold caches), to spread the kills over it.
@@ -120,10 +105,10 @@ TEST_P(BucleDeMuertes, SiempreUnJuegoEnteroTrasRecuperar) {
   Reloj::duration duracion = Reloj::duration::max();
   for (int vez = 0; vez < 3; ++vez) {
     const auto comienzo = Reloj::now();
-    const RunResult deReferencia =
-        RunChild(preparacion, {CliPath().string(), "exportar", saga.string(), "--carpeta", referencia.string()});
+    const ProcessResult deReferencia =
+        RunProcess({CliPath().string(), "exportar", saga.string(), "--carpeta", referencia.string()}, opciones);
     duracion = std::min(duracion, Reloj::now() - comienzo);
-    ASSERT_EQ(deReferencia.exitCode, 0) << deReferencia.output;
+    ASSERT_EQ(deReferencia.exitCode, 0) << deReferencia.err;
   }
   const Instantanea nuevas = Toma(referencia);
   ASSERT_NE(SeisTablas(nuevas), SeisTablas(viejas));
@@ -149,7 +134,7 @@ TEST_P(BucleDeMuertes, SiempreUnJuegoEnteroTrasRecuperar) {
     if (ronda % 4 == 3) {
       // In the middle of the switch, which lasts too little for a delay to
       // hit often: killed while it renames a table picked at random.
-      (MataAlCambiar(preparacion, exportar, kTablas[std::uniform_int_distribution<std::size_t>(0, 5)(azar)])
+      (MataAlCambiar(opciones, exportar, kTablas[std::uniform_int_distribution<std::size_t>(0, 5)(azar)])
            ? matadas
            : terminadas)++;
     } else {
@@ -158,12 +143,13 @@ TEST_P(BucleDeMuertes, SiempreUnJuegoEnteroTrasRecuperar) {
       const long long desde = ronda % 2 ? total * 3 / 5 : 0;
       const auto momento =
           std::chrono::microseconds(std::uniform_int_distribution<long long>(desde, total * 11 / 10)(azar));
-      ChildProcess cli(preparacion, exportar);
+      Process cli(exportar, opciones);
       std::this_thread::sleep_for(momento);
-      (cli.Finished() ? terminadas : matadas)++;
-      cli.Kill();  // and waits for its end
+      (cli.Running() ? matadas : terminadas)++;
+      cli.Kill();
+      cli.Wait();
     }
-    const tables::PendingReplacement pendiente = tables::InspectInterruptedReplacement(paraLaPrueba);
+    const tables::PendingReplacement pendiente = tables::InspectInterruptedReplacement(nombrada);
     ASSERT_NE(pendiente.action, tables::PendingReplacement::Action::Refuse) << pendiente.message;
     pendientes += pendiente.action == tables::PendingReplacement::Action::Complete ||
                   pendiente.action == tables::PendingReplacement::Action::Undo;
@@ -171,10 +157,10 @@ TEST_P(BucleDeMuertes, SiempreUnJuegoEnteroTrasRecuperar) {
     // same folder named the same way. Its recovery comes first; whatever
     // the import then makes of the tables, it never refuses them.
     WriteBytes(sagaDeMirvane, SagaEscuela(10, 1));
-    const RunResult siguiente = RunChild(preparacion, importar);
-    ASSERT_TRUE(siguiente.exitCode == 0 || siguiente.exitCode == 1) << siguiente.output;
-    ASSERT_EQ(siguiente.output.find("PONTEXA.DIARIO"), std::string::npos) << siguiente.output;
-    ASSERT_EQ(tables::InspectInterruptedReplacement(paraLaPrueba).action, tables::PendingReplacement::Action::None);
+    const ProcessResult siguiente = RunProcess(importar, opciones);
+    ASSERT_TRUE(siguiente.exitCode == 0 || siguiente.exitCode == 1) << siguiente.err;
+    ASSERT_EQ(siguiente.err.find("PONTEXA.DIARIO"), std::string::npos) << siguiente.err;
+    ASSERT_EQ(tables::InspectInterruptedReplacement(nombrada).action, tables::PendingReplacement::Action::None);
     const Instantanea ahora = Toma(carpeta);
     ASSERT_EQ(DescribeMezcla(ahora, viejas, nuevas), "");
     (SeisTablas(ahora) == SeisTablas(viejas) ? viejasTras : nuevasTras)++;
@@ -183,8 +169,8 @@ TEST_P(BucleDeMuertes, SiempreUnJuegoEnteroTrasRecuperar) {
   }
   // The next run, uninterrupted and named the same way, gives the new tables
   // and nothing else.
-  const RunResult ultima = RunChild(preparacion, exportar);
-  EXPECT_EQ(ultima.exitCode, 0) << ultima.output;
+  const ProcessResult ultima = RunProcess(exportar, opciones);
+  EXPECT_EQ(ultima.exitCode, 0) << ultima.err;
   EXPECT_EQ(SeisTablas(Toma(carpeta)), SeisTablas(nuevas));
   EXPECT_EQ(Sobrantes(carpeta, esperados), std::set<std::string>{});
 

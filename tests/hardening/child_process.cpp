@@ -6,13 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -43,33 +40,13 @@ int Reap(int pid) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildLimits& limits,
-                           const std::optional<fs::path>& output)
-    : ChildProcess(ChildSetup{limits, std::nullopt, {}, {}}, argv, output) {}
-
-ChildProcess::ChildProcess(const ChildSetup& setup, const std::vector<std::string>& argv,
                            const std::optional<fs::path>& output) {
-  const ChildLimits& limits = setup.limits;
   const std::vector<char*> args = ArgvOf(argv);
   const std::string outputPath = output ? output->string() : "/dev/null";
-  const std::string directory = setup.directory ? setup.directory->string() : std::string();
-  // This process's environment with the setup's variables over it, made
-  // before fork: the child may not allocate.
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string entry = *variable;
-    const std::string name = entry.substr(0, entry.find('='));
-    const bool replaced = std::any_of(setup.environment.begin(), setup.environment.end(),
-                                      [&](const std::string& added) { return added.rfind(name + "=", 0) == 0; });
-    if (!replaced) environment.push_back(entry);
-  }
-  environment.insert(environment.end(), setup.environment.begin(), setup.environment.end());
-  const std::vector<char*> envp = ArgvOf(environment);
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     // Only async-signal-safe calls from here to exec.
-    if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
-    for (int fd : setup.inherited) ::fcntl(fd, F_SETFD, 0);
     const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
       ::dup2(fd, STDOUT_FILENO);
@@ -81,7 +58,7 @@ ChildProcess::ChildProcess(const ChildSetup& setup, const std::vector<std::strin
       const rlimit limit{static_cast<rlim_t>(*limits.fileSizeBytes), static_cast<rlim_t>(*limits.fileSizeBytes)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ::execve(args[0], args.data(), envp.data());
+    ::execv(args[0], args.data());
     ::_exit(127);
   }
 }
@@ -117,15 +94,11 @@ bool ChildProcess::Finished() {
 }
 
 RunResult RunChild(const std::vector<std::string>& argv, const ChildLimits& limits) {
-  return RunChild(ChildSetup{limits, std::nullopt, {}, {}}, argv);
-}
-
-RunResult RunChild(const ChildSetup& setup, const std::vector<std::string>& argv) {
   TempFolder scratch;
   const fs::path output = scratch / "salida.txt";
   RunResult result;
   {
-    ChildProcess child(setup, argv, output);
+    ChildProcess child(argv, limits, output);
     result.exitCode = child.Wait();
   }
   result.output = ReadBytes(output);
@@ -133,8 +106,6 @@ RunResult RunChild(const ChildSetup& setup, const std::vector<std::string>& argv
 }
 
 fs::path CliPath() { return PONTEXA_CLI_PATH; }
-
-std::string PreloadedLibrary() { return PONTEXA_PRELOAD_PATH; }
 
 FileHolder::FileHolder(const fs::path& file) {
   int toChild[2], fromChild[2];

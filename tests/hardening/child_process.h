@@ -17,21 +17,11 @@ struct ChildLimits {
   std::optional<std::uint64_t> fileSizeBytes;
 };
 
-// How a child starts, beyond its arguments.
-struct ChildSetup {
-  ChildLimits limits;
-  std::optional<std::filesystem::path> directory;  // its working folder (else this process's)
-  std::vector<std::string> environment;           // "NAME=value", added to this process's or replacing it
-  std::vector<int> inherited;                     // descriptors it keeps open (pipes to talk to it)
-};
-
 class ChildProcess {
  public:
   // Starts `argv[0]` with its arguments; stdout and stderr go to `output`
   // (or /dev/null).
   ChildProcess(const std::vector<std::string>& argv, const ChildLimits& limits = {},
-               const std::optional<std::filesystem::path>& output = std::nullopt);
-  ChildProcess(const ChildSetup& setup, const std::vector<std::string>& argv,
                const std::optional<std::filesystem::path>& output = std::nullopt);
   ~ChildProcess();  // kills and reaps a child still running
   ChildProcess(const ChildProcess&) = delete;
@@ -55,16 +45,6 @@ struct RunResult {
 
 // Runs to the end and collects what it printed.
 RunResult RunChild(const std::vector<std::string>& argv, const ChildLimits& limits = {});
-RunResult RunChild(const ChildSetup& setup, const std::vector<std::string>& argv);
-
-// A library the tests preload into pontexa-cli (LD_PRELOAD) to stage what a
-// file system does or to pause a step: the environment that asks for it.
-//   PONTEXA_PRUEBA_SIN_ENLACES=1   hard links fail (EPERM), as on FAT
-//   PONTEXA_PRUEBA_PAUSA=NAME      the first rename onto a file NAME waits:
-//     it writes one byte to descriptor PONTEXA_PRUEBA_AVISO and reads one
-//     from PONTEXA_PRUEBA_SIGUE before it goes on
-//   PONTEXA_PRUEBA_FALLA=NAME      a rename onto a file NAME fails (EIO)
-std::string PreloadedLibrary();
 
 // The pontexa-cli built with these tests.
 std::filesystem::path CliPath();

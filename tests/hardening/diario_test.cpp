@@ -5,16 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "child_process.h"
 #include "escenario.h"
+#include "interpuesta.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 #include "tables/dbf_fixture.h"
 
@@ -41,8 +39,8 @@ class Diario : public ::testing::Test {
     WriteBytes(ajena_ / "a.txt", "keep");
   }
 
-  RunResult Cli(const char* orden, const fs::path& saga) {
-    return RunChild({CliPath().string(), orden, saga.string(), "--carpeta", carpeta_.string()});
+  ProcessResult Cli(const char* orden, const fs::path& saga) {
+    return RunProcess({CliPath().string(), orden, saga.string(), "--carpeta", carpeta_.string()});
   }
 
   TempFolder temp_;
@@ -68,10 +66,10 @@ TEST_F(Diario, UnDiarioHechoAManoNoAlcanzaNingunArchivo) {
     WriteBytes(carpeta_ / "PONTEXA.DIARIO", diario);
     const auto antes = Todo(carpeta_);
     for (const char* orden : {"exportar", "importar"}) {
-      const RunResult r = Cli(orden, saga_);
-      EXPECT_EQ(r.exitCode, 1) << r.output;
-      EXPECT_NE(r.output.find("PONTEXA.DIARIO"), std::string::npos) << r.output;
-      EXPECT_NE(r.output.find("No se ha cambiado nada"), std::string::npos) << r.output;
+      const ProcessResult r = Cli(orden, saga_);
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      EXPECT_NE(r.err.find("PONTEXA.DIARIO"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("No se ha cambiado nada"), std::string::npos) << r.err;
     }
     EXPECT_EQ(ReadBytes(ajena_ / "a.txt"), "keep");
     EXPECT_EQ(Todo(carpeta_), antes);
@@ -86,25 +84,13 @@ TEST_F(Diario, LoQueMirvaneGuardoTrasUnaExportacionInterrumpidaNoSePierde) {
   WriteBytes(nueva, SagaEscuela(8, 2));
   {
     // Killed in its rename of DIASHORAST: the tables before it are switched.
-    int aviso[2], sigue[2];
-    ASSERT_EQ(::pipe2(aviso, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(sigue, O_CLOEXEC), 0);
-    ChildSetup preparacion;
-    preparacion.environment = {"LD_PRELOAD=" + PreloadedLibrary(), "PONTEXA_PRUEBA_PAUSA=DIASHORAST.DBF",
-                               "PONTEXA_PRUEBA_AVISO=" + std::to_string(aviso[1]),
-                               "PONTEXA_PRUEBA_SIGUE=" + std::to_string(sigue[0])};
-    preparacion.inherited = {aviso[1], sigue[0]};
-    ChildProcess cli(preparacion, {CliPath().string(), "exportar", nueva.string(), "--carpeta", carpeta_.string()});
-    ::close(aviso[1]);
-    ::close(sigue[0]);
-    pollfd espera{aviso[0], POLLIN, 0};
-    const bool llego = ::poll(&espera, 1, 60000) == 1;
-    char byte = 0;
-    const bool leido = llego && ::read(aviso[0], &byte, 1) == 1;
+    ProcessOptions opciones;
+    opciones.environment = ConLaBibliotecaInterpuesta({{"PONTEXA_PRUEBA_PAUSA", "DIASHORAST.DBF"}});
+    opciones.keepInputOpen = true;
+    Process cli({CliPath().string(), "exportar", nueva.string(), "--carpeta", carpeta_.string()}, opciones);
+    ASSERT_TRUE(cli.WaitForOutput(kPausa)) << cli.Output() << cli.Error();
     cli.Kill();
-    ::close(aviso[0]);
-    ::close(sigue[1]);
-    ASSERT_TRUE(leido) << "el hijo no llegó al cambio de DIASHORAST";
+    cli.Wait();
   }
   ASSERT_TRUE(fs::exists(carpeta_ / "PONTEXA.DIARIO"));
   EscribeSolucYDias(carpeta_, 40);  // Mirvane: its days and hours, its solution
@@ -113,10 +99,10 @@ TEST_F(Diario, LoQueMirvaneGuardoTrasUnaExportacionInterrumpidaNoSePierde) {
 
   for (const char* orden : {"exportar", "importar"}) {
     SCOPED_TRACE(orden);
-    const RunResult r = Cli(orden, orden == std::string("exportar") ? nueva : saga_);
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("la tabla DIASHORAST ha cambiado"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("haga una copia de DIASHORAST.DBF"), std::string::npos) << r.output;
+    const ProcessResult r = Cli(orden, orden == std::string("exportar") ? nueva : saga_);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("la tabla DIASHORAST ha cambiado"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("haga una copia de DIASHORAST.DBF"), std::string::npos) << r.err;
     EXPECT_EQ(Todo(carpeta_), antes);
   }
   EXPECT_EQ(ReadBytes(saga_), SagaEscuela(6, 1));
@@ -124,8 +110,8 @@ TEST_F(Diario, LoQueMirvaneGuardoTrasUnaExportacionInterrumpidaNoSePierde) {
   // The way out the message gives: a copy kept, the journal removed.
   fs::copy_file(carpeta_ / "DIASHORAST.DBF", temp_ / "copia.dbf");
   fs::remove(carpeta_ / "PONTEXA.DIARIO");
-  const RunResult otra = Cli("exportar", nueva);
-  EXPECT_EQ(otra.exitCode, 0) << otra.output;
+  const ProcessResult otra = Cli("exportar", nueva);
+  EXPECT_EQ(otra.exitCode, 0) << otra.err;
   EXPECT_EQ(ReadBytes(temp_ / "copia.dbf"), dias);
 }
 
