@@ -131,6 +131,39 @@ void ReadFileInPieces(const fs::path& path, std::size_t pieceSize,
   }
 }
 
+std::optional<std::string> ReadFileShared(const fs::path& path) {
+#ifdef _WIN32
+  if (faults::ShouldFail(faults::Operation::Open, Utf8(path))) Fail("No se puede leer", path, EACCES);
+  RequireRegularFile(path, "No se puede abrir");
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return std::nullopt;
+    SetLastError(code);
+    FailWindows("No se puede abrir", path);
+  }
+  std::string bytes;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(handle, &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  // To the end, whatever the size said: another program may be writing it.
+  char buffer[1 << 16];
+  DWORD got = 0;
+  BOOL read = FALSE;
+  while ((read = ::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
+  const DWORD code = GetLastError();
+  CloseHandle(handle);
+  if (!read) {
+    SetLastError(code);
+    FailWindows("No se puede leer", path);
+  }
+  return bytes;
+#else
+  // Nothing on POSIX keeps a reader out, and a plain read locks nothing.
+  return ReadFile(path);
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // OutputFile
 

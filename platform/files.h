@@ -40,6 +40,13 @@ std::string ReadFile(const std::filesystem::path& path);
 void ReadFileInPieces(const std::filesystem::path& path, std::size_t pieceSize,
                       const std::function<bool(std::string_view piece)>& take);
 
+// ReadFile as a passing reader: no lock taken, every kind of sharing allowed
+// (reading, writing, renaming, deleting), the file closed before it returns,
+// so that nobody else is refused because of this read. Empty when another
+// program holds the file open without sharing (Windows; POSIX has no such
+// thing); throws as ReadFile otherwise.
+std::optional<std::string> ReadFileShared(const std::filesystem::path& path);
+
 // Throws pontexa::Error naming `path` unless it is a regular file (links
 // followed); `what` starts the message ("No se puede abrir").
 void RequireRegularFile(const std::filesystem::path& path, const std::string& what);

@@ -52,6 +52,12 @@ inline constexpr std::size_t kDBase7DecimalsOffset = 34;
 inline constexpr char kDescriptorTerminator = 0x0D;
 inline constexpr char kEndOfFile = 0x1A;
 
+// dBase 7 may follow the terminator with a field properties structure: 16
+// bytes of counts and offsets, the last word its whole size; zero padding
+// (and maybe a 0x1A) after it.
+inline constexpr std::size_t kDBase7PropertiesHeaderSize = 16;
+inline constexpr std::size_t kDBase7PropertiesSizeOffset = 14;  // uint16 LE
+
 // Visual FoxPro keeps the path of its database container after the terminator.
 inline constexpr std::size_t kVisualFoxProBacklinkSize = 263;
 

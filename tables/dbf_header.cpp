@@ -90,15 +90,26 @@ std::string FieldName(std::string_view raw) {
   return std::string(raw);
 }
 
-// Reads the descriptors with one layout; throws FormatError when they do not
-// fit the header and the record length.
-std::vector<FieldLayout> ReadDescriptors(std::string_view file, std::size_t headerLength,
-                                         std::size_t recordLength, Flavour flavour,
-                                         DescriptorLayout layout) {
+struct Descriptors {
   std::vector<FieldLayout> fields;
+  std::size_t terminatorAt = 0;  // offset of the 0x0D that ends them
+};
+
+// Reads the descriptors with one layout; throws FormatError when they do not
+// fit the header and the record length, or end without their terminator
+// inside the header.
+Descriptors ReadDescriptors(std::string_view file, std::size_t headerLength, std::size_t recordLength,
+                            Flavour flavour, DescriptorLayout layout) {
+  Descriptors read;
+  std::vector<FieldLayout>& fields = read.fields;
   std::size_t at = layout.first;
   std::size_t offset = 1;  // after the deletion flag
-  while (at < headerLength) {
+  while (true) {
+    // A header length short by a byte or more puts the terminator among the
+    // records: the list of fields must close inside the header.
+    if (at >= headerLength)
+      throw FormatError("la cabecera dice medir " + std::to_string(headerLength) +
+                        " bytes y la lista de campos no se cierra (con el byte 0x0D) dentro de ellos");
     if (file[at] == kDescriptorTerminator) break;
     if (at + layout.size > headerLength)
       throw FormatError("la descripción del campo " + std::to_string(fields.size() + 1) +
@@ -139,7 +150,48 @@ std::vector<FieldLayout> ReadDescriptors(std::string_view file, std::size_t head
   if (offset != recordLength)
     throw FormatError("los campos ocupan " + std::to_string(offset) +
                       " bytes por registro y la cabecera dice " + std::to_string(recordLength));
-  return fields;
+  read.terminatorAt = at;
+  return read;
+}
+
+// Zero bytes and end-of-file marks: what writers fill a header with (dBase
+// III's 0x00 after the terminator, a free Visual FoxPro table's empty
+// backlink, dBase 7's padded field properties, which may end in 0x1A).
+bool IsPadding(std::string_view bytes) {
+  for (char c : bytes)
+    if (c != '\0' && c != kEndOfFile) return false;
+  return true;
+}
+
+// What may lie between the terminator and the first record. A header length
+// one byte or more too long puts the first record's deletion flag (a blank or
+// '*', never padding) there; only an empty table has nothing to misread.
+bool IsHeaderTail(std::string_view tail, Flavour flavour) {
+  if (IsPadding(tail)) return true;
+  switch (flavour) {
+    case Flavour::VisualFoxPro:
+      // The backlink: the path of the table's database container, any bytes.
+      return tail.size() == kVisualFoxProBacklinkSize;
+    case Flavour::DBase7: {
+      // The field properties structure says how long it is; padding follows.
+      if (tail.size() < kDBase7PropertiesHeaderSize) return false;
+      const std::size_t size = LE16(tail, kDBase7PropertiesSizeOffset);
+      return size >= kDBase7PropertiesHeaderSize && size <= tail.size() && IsPadding(tail.substr(size));
+    }
+    default: return false;
+  }
+}
+
+// The fields of descriptors that fit, once the header's end is where their
+// terminator and what a writer of `flavour` puts after it say it is.
+std::vector<FieldLayout> FieldsEndingTheHeader(std::string_view file, std::size_t headerLength, Descriptors read,
+                                               Flavour flavour) {
+  const std::size_t afterTerminator = read.terminatorAt + 1;
+  if (!IsHeaderTail(file.substr(afterTerminator, headerLength - afterTerminator), flavour))
+    throw FormatError("la cabecera dice medir " + std::to_string(headerLength) +
+                      " bytes, pero la lista de campos se cierra (con el byte 0x0D) en el byte " +
+                      std::to_string(afterTerminator) + " y lo que sigue no es relleno");
+  return std::move(read.fields);
 }
 
 }  // namespace
@@ -166,26 +218,35 @@ Header ParseHeader(std::string_view file) {
   if (header.flavour == Flavour::DBase4) {
     // Level 4 is dBase IV with 32-byte descriptors or dBase 7 with a 68-byte
     // header and 48-byte descriptors; only one of them fits the record length.
+    // What follows the terminator is judged for the one that fits.
     std::string classicError = "la cabecera no es de dBase IV";
+    std::optional<Descriptors> classic;
     if (header.version != kDBase7Memo) {
       try {
-        header.fields = ReadDescriptors(file, header.headerLength, header.recordLength, Flavour::DBase4, kClassicLayout);
+        classic = ReadDescriptors(file, header.headerLength, header.recordLength, Flavour::DBase4, kClassicLayout);
       } catch (const FormatError& error) {
         classicError = error.what();
       }
     }
-    if (header.fields.empty()) {
+    if (classic) {
+      header.fields = FieldsEndingTheHeader(file, header.headerLength, *std::move(classic), Flavour::DBase4);
+    } else {
       if (header.headerLength <= kDBase7HeaderSize) throw FormatError(classicError);
+      std::optional<Descriptors> seven;
       try {
-        header.fields = ReadDescriptors(file, header.headerLength, header.recordLength, Flavour::DBase7, kDBase7Layout);
-        header.flavour = Flavour::DBase7;
+        seven = ReadDescriptors(file, header.headerLength, header.recordLength, Flavour::DBase7, kDBase7Layout);
       } catch (const FormatError&) {
         if (header.version == kDBase7Memo) throw;
         throw FormatError(classicError);
       }
+      header.fields = FieldsEndingTheHeader(file, header.headerLength, *std::move(seven), Flavour::DBase7);
+      header.flavour = Flavour::DBase7;
     }
   } else {
-    header.fields = ReadDescriptors(file, header.headerLength, header.recordLength, header.flavour, kClassicLayout);
+    header.fields = FieldsEndingTheHeader(
+        file, header.headerLength,
+        ReadDescriptors(file, header.headerLength, header.recordLength, header.flavour, kClassicLayout),
+        header.flavour);
   }
 
   const auto available = (file.size() - header.headerLength) / header.recordLength;
@@ -194,6 +255,21 @@ Header ParseHeader(std::string_view file) {
                       " registros y el archivo sólo contiene " + std::to_string(available) +
                       " (está truncado)");
   return header;
+}
+
+std::vector<std::uint32_t> LiveRecords(std::string_view file, const Header& header) {
+  std::vector<std::uint32_t> live;
+  live.reserve(header.recordCount);
+  for (std::uint32_t record = 0; record < header.recordCount; ++record) {
+    const char flag = file[header.headerLength + static_cast<std::size_t>(record) * header.recordLength];
+    if (flag == kRecordValid) {
+      live.push_back(record);
+    } else if (flag != kRecordDeleted) {
+      throw FormatError("el registro " + std::to_string(record + 1) + " empieza por " + Printable(flag) +
+                        " en lugar de un espacio (registro vigente) o '*' (registro borrado)");
+    }
+  }
+  return live;
 }
 
 }  // namespace pontexa::tables::dbf

@@ -46,8 +46,17 @@ struct Header {
 };
 
 // Checks that the header describes the file consistently: field descriptors
-// inside the header, field lengths adding up to the record length, every
-// record announced present in the file. Throws FormatError otherwise.
+// inside the header and closed by their terminator, the header length ending
+// where the terminator (and what writers put after it: padding, Visual
+// FoxPro's backlink, dBase 7's field properties) says, field lengths adding
+// up to the record length, every record announced present in the file.
+// Throws FormatError otherwise.
 Header ParseHeader(std::string_view file);
+
+// The numbers (from 0) of the records not marked deleted, in file order.
+// Every record must start with a blank (current) or '*' (deleted): any other
+// byte means the records are not where the header says, and FormatError
+// names the first such record (from 1).
+std::vector<std::uint32_t> LiveRecords(std::string_view file, const Header& header);
 
 }  // namespace pontexa::tables::dbf

@@ -148,14 +148,14 @@ bool IsEmptyValue(Decoding decoding, std::string_view bytes) {
 }
 
 std::optional<FieldValue> ParseCharacter(std::string_view bytes) {
-  while (!bytes.empty() && IsFill(bytes.back())) bytes.remove_suffix(1);
-  if (bytes.empty()) return FieldValue::Empty();
+  if (IsEmptyValue(Decoding::Character, bytes)) return FieldValue::Empty();
+  while (IsFill(bytes.back())) bytes.remove_suffix(1);
   return FieldValue::OfText(std::string(bytes));
 }
 
 std::optional<FieldValue> ParseNumeric(std::string_view bytes, int decimals) {
-  std::string_view text = Trim(bytes);
-  if (text.empty()) return FieldValue::Empty();
+  if (IsEmptyValue(Decoding::Numeric, bytes)) return FieldValue::Empty();
+  const std::string_view text = Trim(bytes);
   if (!IsDecimalText(text)) return std::nullopt;
   // from_chars takes no '+'.
   std::string_view digits = text.front() == '+' ? text.substr(1) : text;
@@ -200,8 +200,8 @@ std::optional<FieldValue> ParseCurrency(std::string_view bytes) {
 }
 
 std::optional<FieldValue> ParseDate(std::string_view bytes) {
-  std::string_view text = Trim(bytes);
-  if (text.empty()) return FieldValue::Empty();
+  if (IsEmptyValue(Decoding::Date, bytes)) return FieldValue::Empty();
+  const std::string_view text = Trim(bytes);
   if (text.size() != 8) return std::nullopt;
   for (char c : text)
     if (!IsDigit(c)) return std::nullopt;
@@ -209,9 +209,8 @@ std::optional<FieldValue> ParseDate(std::string_view bytes) {
 }
 
 std::optional<FieldValue> ParseLogical(std::string_view bytes) {
-  std::string_view text = Trim(bytes);
-  if (text.empty()) return FieldValue::Empty();
-  return FieldValue::OfText(std::string(text));
+  if (IsEmptyValue(Decoding::Logical, bytes)) return FieldValue::Empty();
+  return FieldValue::OfText(std::string(Trim(bytes)));
 }
 
 std::optional<FieldValue> ParseDateTimeFox(std::string_view bytes) {

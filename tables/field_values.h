@@ -54,7 +54,9 @@ enum class Decoding {
 // FoxPro's binary numbers have no empty state.
 bool IsEmptyValue(Decoding decoding, std::string_view bytes);
 
-// Each returns nothing when the bytes are not a value of the type.
+// One parser per decoding. Each gives Empty exactly where IsEmptyValue says
+// so (asking it first), and otherwise the value, or nothing when the bytes
+// are not a value of the type.
 std::optional<FieldValue> ParseCharacter(std::string_view bytes);
 std::optional<FieldValue> ParseNumeric(std::string_view bytes, int decimals);
 std::optional<FieldValue> ParseIntegerLE(std::string_view bytes);
@@ -67,7 +69,8 @@ std::optional<FieldValue> ParseLogical(std::string_view bytes);
 std::optional<FieldValue> ParseDateTimeFox(std::string_view bytes);
 std::optional<FieldValue> ParseTimestampDBase7(std::string_view bytes);
 
-// Dispatches on `decoding` (empty values first, through IsEmptyValue).
+// Dispatches on `decoding` to the parser above; memo and hidden fields give
+// Unread.
 std::optional<FieldValue> ParseField(Decoding decoding, std::string_view bytes, int decimals);
 
 // The byte width each binary decoding needs; 0 when any width will do.

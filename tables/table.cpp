@@ -8,7 +8,6 @@
 #include "platform/error_context.h"
 #include "platform/files.h"
 #include "tables/code_pages.h"
-#include "tables/dbf_format.h"
 #include "tables/dbf_header.h"
 #include "tables/table_file.h"
 #include "tables/field_values.h"
@@ -45,6 +44,7 @@ struct Table::Impl {
   std::string name;
   text::RegionalSettings settings;
   std::optional<fs::path> file;  // set by SetFile
+  bool exclusive = true;
 
   bool active = false;
   std::optional<platform::FileLock> lock;
@@ -164,17 +164,25 @@ struct Table::Impl {
     std::optional<platform::FileLock> held;
     std::string content;
     try {
-      held = platform::FileLock::TryExclusive(path);
-      if (!held) Fail("La tabla " + name + " está en uso por otro programa");
-      content = platform::ReadFile(path);
+      if (exclusive) {
+        held = platform::FileLock::TryExclusive(path);
+        if (!held) Fail("La tabla " + name + " está en uso por otro programa");
+        content = platform::ReadFile(path);
+      } else {
+        std::optional<std::string> snapshot = platform::ReadFileShared(path);
+        if (!snapshot) Fail("La tabla " + name + " está en uso por otro programa");
+        content = *std::move(snapshot);
+      }
     } catch (const TableError&) {
       throw;
     } catch (const pontexa::Error& error) {
       Fail(WithContext("No se puede abrir la tabla " + name, platform::Quoted(path), error.what()));
     }
     dbf::Header parsed;
+    std::vector<std::uint32_t> current;
     try {
       parsed = dbf::ParseHeader(content);
+      current = dbf::LiveRecords(content, parsed);
     } catch (const dbf::FormatError& error) {
       Fail("La tabla " + name + " ('" + platform::Utf8(path) + "') está dañada: " + error.what());
     }
@@ -182,12 +190,6 @@ struct Table::Impl {
     std::unordered_map<std::string, std::size_t> byName;
     for (std::size_t i = 0; i < parsed.fields.size(); ++i)
       if (!parsed.fields[i].hidden) byName.try_emplace(text::CaseInsensitiveKey(parsed.fields[i].name), i);
-    std::vector<std::uint32_t> current;
-    current.reserve(parsed.recordCount);
-    for (std::uint32_t record = 0; record < parsed.recordCount; ++record) {
-      const std::size_t start = parsed.headerLength + static_cast<std::size_t>(record) * parsed.recordLength;
-      if (content[start] != dbf::kRecordDeleted) current.push_back(record);
-    }
 
     converter = dbf::CodePageConverter(dbf::CodePageOfDriver(parsed.languageDriver));
     bytes = std::move(content);
@@ -326,6 +328,8 @@ Table::Table(fs::path folder, std::string tableName, text::RegionalSettings sett
 Table::~Table() = default;
 
 void Table::SetFile(fs::path file) { impl_->file = std::move(file); }
+void Table::SetExclusive(bool exclusive) { impl_->exclusive = exclusive; }
+bool Table::Exclusive() const { return impl_->exclusive; }
 void Table::Open() { impl_->Open(); }
 void Table::Close() { impl_->Close(); }
 bool Table::Active() const { return impl_->active; }

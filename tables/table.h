@@ -4,8 +4,13 @@
 // (dBase III/IV/7, FoxPro, Visual FoxPro), walks its current records in file
 // order (records marked deleted are skipped) and reads fields by name.
 //
-// While open it holds an exclusive lock on the file, so another process that
-// has the table open makes Open() fail, and vice versa.
+// Open() reads the whole file into memory. An exclusive table (the default,
+// for a real transfer) holds an exclusive lock on the file until Close(), so
+// another process that has the table open makes Open() fail, and vice versa.
+// A table opened without exclusive use (a dry run) takes no lock: it reads
+// the file sharing it every way and lets it go before Open() returns, so it
+// never stands in the way of a transfer; only a program holding the file
+// without sharing (Windows) keeps it out.
 
 #include <cstdint>
 #include <filesystem>
@@ -65,6 +70,12 @@ class Table {
   // Reads this file instead of looking the table up in the folder (the export
   // reads back tables it has not yet put in place).
   void SetFile(std::filesystem::path file);
+
+  // Whether the next Open() keeps the file locked for this table alone
+  // (true by default) or reads it with shared access, locking nothing, and
+  // lets it go at once. A table already open keeps the use it was opened with.
+  void SetExclusive(bool exclusive);
+  bool Exclusive() const;
 
   // Opening an open table does nothing and keeps its current record; closing
   // a closed one does nothing.

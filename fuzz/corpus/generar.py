@@ -27,14 +27,16 @@ def celda(tipo, longitud, valor):
     return texto.ljust(longitud)[:longitud]
 
 
-def tabla(campos, filas, version=0x03, sabor="dbase3", borrados=(), idioma=0x57):
-    """campos: (nombre, tipo, longitud, decimales); filas: listas de valores."""
+def tabla(campos, filas, version=0x03, sabor="dbase3", borrados=(), idioma=0x57, enlace=b"", cola=b""):
+    """campos: (nombre, tipo, longitud, decimales); filas: listas de valores.
+    enlace: la ruta de la base de datos de Visual FoxPro (263 bytes con ceros);
+    cola: bytes tras el 0x0D que la cabecera cuenta (un 0x00, propiedades de dBase 7)."""
     longitud_registro = 1 + sum(c[2] for c in campos)
     if sabor == "dbase7":
         cabecera_fija, descriptor = 68, 48
     else:
         cabecera_fija, descriptor = 32, 32
-    longitud_cabecera = cabecera_fija + descriptor * len(campos) + 1
+    longitud_cabecera = cabecera_fija + descriptor * len(campos) + 1 + len(cola)
     if sabor == "vfp":
         longitud_cabecera += 263
     salida = bytearray(struct.pack("<BBBBIHH", version, 124, 9, 2, len(filas),
@@ -55,7 +57,8 @@ def tabla(campos, filas, version=0x03, sabor="dbase3", borrados=(), idioma=0x57)
         desplazamiento += longitud
     salida += b"\r"
     if sabor == "vfp":
-        salida += bytes(263)
+        salida += enlace.ljust(263, b"\0")
+    salida += cola
     for numero, fila in enumerate(filas):
         salida += b"*" if numero in borrados else b" "
         for (nombre, tipo, longitud, _), valor in zip(campos, fila):
@@ -88,6 +91,17 @@ LECCIONES = [["ESO1A", "LFS", "Matemá", "1", "1", "1", "A1", ""],
              ["XX", "", "1002", "5", "2.5", "1", "", ""]]
 
 
+def propiedades_dbase7(cabecera):
+    """Una estructura de propiedades de campo de dBase 7: un valor por defecto
+    para el campo 1, rellena con ceros hasta múltiplo de 0x200 y un 0x1A."""
+    datos = b"1A"
+    inicio = 16 + 15
+    salida = struct.pack("<8H", 1, 16, 0, inicio, 0, inicio, inicio, inicio + len(datos))
+    salida += struct.pack("<HHBBB4xHH", 1, 1, 4, 1, 2, inicio, len(datos)) + datos
+    total = (cabecera + len(salida) + 0x1FF) // 0x200 * 0x200
+    return salida.ljust(total - cabecera - 1, b"\0") + b"\x1a"
+
+
 def soluc(campos, filas=LECCIONES, **opciones):
     nombres = [c[0].upper() for c in campos]
     orden = [n for n, _, _, _ in SOLUC_NUMERICA]
@@ -115,6 +129,10 @@ def main():
     escribe("fuzz_tabla", "soluc_dbase3_borrado.dbf", soluc(SOLUC_NUMERICA, borrados={1}))
     escribe("fuzz_tabla", "soluc_texto_dbase4.dbf", soluc(SOLUC_TEXTO, version=0x8B))
     escribe("fuzz_tabla", "soluc_minusculas_dbase7.dbf", soluc(SOLUC_MINUSCULAS, version=0x04, sabor="dbase7"))
+    escribe("fuzz_tabla", "soluc_dbase3_cero_tras_0d.dbf", soluc(SOLUC_NUMERICA, cola=b"\0"))
+    escribe("fuzz_tabla", "soluc_dbase7_propiedades.dbf",
+            soluc(SOLUC_NUMERICA, version=0x04, sabor="dbase7",
+                  cola=propiedades_dbase7(68 + 48 * len(SOLUC_NUMERICA) + 1)))
     escribe("fuzz_tabla", "diashorast_foxpro2.dbf", tabla(DIASHORAST, [["", "", d, t, h, a, b, ""] for d, t, h, a, b in DIAS],
                                                           version=0xF5, idioma=0x03))
     vfp = [("CODGRUPO", "C", 10, 0), ("DIA", "I", 4, 0), ("HORA", "B", 8, 2), ("SESIONES", "Y", 8, 4),
@@ -124,6 +142,8 @@ def main():
                  ["BAC2B", struct.pack("<i", 0), struct.pack("<d", -1.0), struct.pack("<q", 10000),
                   bytes(8), "", "?", b"\0"]]
     escribe("fuzz_tabla", "soluc_visualfoxpro.dbf", tabla(vfp, filas_vfp, version=0x30, sabor="vfp"))
+    escribe("fuzz_tabla", "soluc_visualfoxpro_dbc.dbf",
+            tabla(vfp, filas_vfp, version=0x30, sabor="vfp", enlace=b"..\\DATOS\\HORARIO.DBC"))
 
     dias = dias_horas(DIAS)
     importacion("numerica.bin", soluc(SOLUC_NUMERICA), dias)

@@ -25,7 +25,13 @@ using ::testing::ElementsAreArray;
 constexpr const char* kPython = "/usr/bin/python3";
 
 bool HayDbfread() {
+#ifdef _WIN32
+  // The reader is a Linux program; scripts/windows.sh compares the Windows
+  // build's tables byte for byte with the Linux build's, which it reads.
+  return false;
+#else
   return fs::exists(kPython) && test_support::RunProcess({kPython, "-c", "import dbfread"}).exitCode == 0;
+#endif
 }
 
 // Per table: the field line ("COD:C:10 ...") and one line per record, values joined by '|'.

@@ -178,6 +178,40 @@ TEST(FileLock, IsExclusiveUntilReleased) {
   EXPECT_THROW(FileLock::TryExclusive(folder / "missing.dbf"), Error);
 }
 
+// A passing reader reads what a lock holder holds, and keeps nothing of the
+// file: a new lock, the check of a replacement and the rename over the file
+// all work once it has read.
+TEST(ReadFileShared, ReadsAHeldFileAndHoldsNothing) {
+  TempFolder folder;
+  const fs::path table = folder / "SOLUC.DBF";
+  WriteBytes(table, "old");
+  std::optional<FileLock> holder = FileLock::TryExclusive(table);
+  ASSERT_TRUE(holder.has_value());
+  EXPECT_EQ(ReadFileShared(table), "old");
+  holder.reset();
+  EXPECT_TRUE(FileLock::TryExclusive(table).has_value());
+  WriteBytes(folder / "new", "new");
+  EXPECT_NO_THROW(RequireReplaceable(table));
+  ReplaceDurably(folder / "new", table);
+  EXPECT_EQ(ReadFileShared(table), "new");
+  EXPECT_THROW(ReadFileShared(folder / "missing.dbf"), Error);
+  EXPECT_THROW(ReadFileShared(folder.Path()), Error);
+}
+
+#ifdef _WIN32
+TEST(ReadFileShared, FileHeldWithoutSharingIsNotRead) {
+  TempFolder folder;
+  const fs::path table = folder / "SOLUC.DBF";
+  WriteBytes(table, "x");
+  HANDLE other = CreateFileW(table.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadFileShared(table), std::nullopt);
+  CloseHandle(other);
+  EXPECT_EQ(ReadFileShared(table), "x");
+}
+#endif
+
 TEST(ReadFile, ReadsEveryByteAndNamesAMissingFile) {
   TempFolder folder;
   const std::string bytes("a\0b\r\n\x1A", 6);

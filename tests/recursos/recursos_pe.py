@@ -2,7 +2,7 @@
 independent PE reader (Debian's python3-pefile): 32-bit machine, the application
 manifest, the Spanish version information and the icon's sizes.
 
-    recursos_pe.py VERSION Pontexa.exe pontexa-cli.exe
+    recursos_pe.py VERSION Pontexa.exe pontexa-cli.exe "Desinstalar Pontexa.exe"
 """
 
 import struct
@@ -14,6 +14,7 @@ import pefile
 
 VERSION = None
 PROGRAMAS = {}
+DESINSTALADOR = None
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 I386 = 0x14C
@@ -146,9 +147,22 @@ class RecursosDeLosProgramas(unittest.TestCase):
             self.assertEqual(sorted(tamanos), TAMANOS_ICONO)
 
 
+class RecursosDelDesinstalador(unittest.TestCase):
+    def test_32_bits_y_un_nivel_declarado(self):
+        pe = pefile.PE(DESINSTALADOR)
+        self.assertEqual(pe.FILE_HEADER.Machine, I386)
+        raiz = ET.fromstring(recursos(pe, RT_MANIFEST)[1].decode("utf-8"))
+        # Unlike the programs: it must remove the real files, never a
+        # virtualized copy, and not be taken for a legacy installer.
+        niveles = [e.get("level") for e in raiz.iter() if e.tag.endswith("requestedExecutionLevel")]
+        self.assertEqual(niveles, ["asInvoker"])
+        self.assertEqual(list(recursos(pe, RT_GROUP_ICON)), [1])
+
+
 if __name__ == "__main__":
     VERSION = sys.argv[1]
-    for ruta in sys.argv[2:]:
+    DESINSTALADOR = sys.argv[-1]
+    for ruta in sys.argv[2:-1]:
         PROGRAMAS[ruta.replace("\\", "/").rsplit("/", 1)[-1]] = ruta
     if sorted(PROGRAMAS) != sorted(ESPERADO):
         sys.exit("recursos_pe.py: se esperan " + ", ".join(sorted(ESPERADO)))

@@ -56,8 +56,8 @@ std::string DbfFixture::Bytes() const {
   const bool visualFox = flavour == DbfFlavour::VisualFoxPro;
   const std::size_t first = dBase7 ? 68 : 32;
   const std::size_t descriptorSize = dBase7 ? 48 : 32;
-  std::size_t length = first + descriptorSize * fields.size() + (terminator ? 1 : 0) +
-                       (visualFox ? 263 : 0) + extraHeaderBytes;
+  const std::string foxBacklink = visualFox ? (backlink + std::string(263, '\0')).substr(0, 263) : std::string();
+  std::size_t length = first + descriptorSize * fields.size() + (terminator ? 1 : 0);
   std::size_t record = 1;
   for (const auto& field : fields) record += static_cast<std::size_t>(field.length);
 
@@ -67,7 +67,8 @@ std::string DbfFixture::Bytes() const {
   out[2] = 5;
   out[3] = 1;
   PutLE(out, 4, recordCount.value_or(static_cast<std::uint32_t>(rows.size())), 4);
-  PutLE(out, 8, headerLength.value_or(static_cast<std::uint16_t>(length)), 2);
+  PutLE(out, 8,
+        headerLength.value_or(static_cast<std::uint16_t>(length + foxBacklink.size() + headerTail.size())), 2);
   PutLE(out, 10, recordLength.value_or(static_cast<std::uint16_t>(record)), 2);
   out[29] = static_cast<char>(languageDriver);
   if (dBase7) std::memcpy(&out[32], "DBWINWE0", 8);
@@ -92,6 +93,8 @@ std::string DbfFixture::Bytes() const {
     at += descriptorSize;
   }
   if (terminator) out[at] = 0x0D;
+  out += foxBacklink;
+  out += headerTail;
 
   for (std::size_t r = 0; r < rows.size(); ++r) {
     out += r < deleted.size() && deleted[r] ? '*' : ' ';

@@ -50,9 +50,13 @@ struct DbfFixture {
   std::optional<std::uint32_t> recordCount;
   std::optional<std::uint16_t> headerLength;
   std::optional<std::uint16_t> recordLength;
+  // Visual FoxPro: the path of the database container, NUL-padded to the
+  // backlink's 263 bytes (all NUL for a free table).
+  std::string backlink;
   // Bytes between the descriptors' terminator (and VFP's backlink) and the
-  // first record, counted in the header length (dBase 7 field properties).
-  std::size_t extraHeaderBytes = 0;
+  // first record, counted in the header length (a 0x00 after the terminator,
+  // dBase 7 field properties).
+  std::string headerTail;
   bool terminator = true;  // the 0x0D after the descriptors
 
   std::string Bytes() const;

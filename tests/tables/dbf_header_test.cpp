@@ -76,13 +76,165 @@ TEST(DbfHeader, IntegerByteOrderFollowsTheFlavour) {
   EXPECT_EQ(sevenHeader.fields[1].decoding, Decoding::Memo);  // binary memo in dBase
 }
 
-TEST(DbfHeader, HonoursTheHeaderLengthPastTheDescriptors) {
-  DbfFixture fixture = TwoFields(DbfFlavour::DBase7);
-  fixture.extraHeaderBytes = 40;  // field properties
+// A dBase 7 field properties structure: one standard property (a default
+// for field 1) with its data, the structure's size in its last header word,
+// then zeros up to a 0x200 boundary of the whole header, the last one 0x1A.
+std::string DBase7Properties(std::size_t headerSoFar, bool padded) {
+  std::string out(16, '\0');
+  const auto put16 = [&out](std::size_t at, unsigned value) {
+    out[at] = static_cast<char>(value & 0xFF);
+    out[at + 1] = static_cast<char>(value >> 8);
+  };
+  const unsigned dataStart = 16 + 15;
+  const std::string data = "1A";
+  put16(0, 1);                   // standard properties
+  put16(2, 16);                  // where their descriptors start
+  put16(6, dataStart);           // custom properties: none
+  put16(10, dataStart);          // referential integrity: none
+  put16(12, dataStart);          // where the data starts
+  put16(14, static_cast<unsigned>(dataStart + data.size()));  // the whole size
+  std::string property(15, '\0');
+  property[0] = 1;               // generation
+  property[2] = 1;               // field 1
+  property[4] = 4;               // default value
+  property[5] = 1;               // of a character field
+  property[11] = static_cast<char>(dataStart);
+  property[13] = static_cast<char>(data.size());
+  out += property + data;
+  if (padded) {
+    const std::size_t total = (headerSoFar + out.size() + 0x1FF) / 0x200 * 0x200;
+    out.resize(total - headerSoFar, '\0');
+    out.back() = '\x1A';
+  }
+  return out;
+}
+
+// What writers put between the terminator and the first record, each read
+// as the table it is.
+TEST(DbfHeader, AcceptsWhatWritersPutAfterTheTerminator) {
+  struct Case {
+    const char* what;
+    DbfFlavour flavour;
+    std::string backlink;
+    std::string tail;
+  };
+  const std::size_t dBase7Fields = 68 + 2 * 48 + 1;
+  const Case cases[] = {
+      {"dBase III, nothing", DbfFlavour::DBase3, "", ""},
+      {"dBase III, a 0x00 after the 0x0D", DbfFlavour::DBase3, "", std::string(1, '\0')},
+      {"dBase IV, a 0x00 after the 0x0D", DbfFlavour::DBase4, "", std::string(1, '\0')},
+      {"FoxPro 2, zeros", DbfFlavour::FoxPro2, "", std::string(31, '\0')},
+      {"Visual FoxPro, free table", DbfFlavour::VisualFoxPro, "", ""},
+      {"Visual FoxPro, in a database", DbfFlavour::VisualFoxPro, "..\\DATOS\\HORARIO.DBC", ""},
+      {"dBase 7, nothing", DbfFlavour::DBase7, "", ""},
+      {"dBase 7, zeros", DbfFlavour::DBase7, "", std::string(40, '\0')},
+      {"dBase 7, properties padded", DbfFlavour::DBase7, "", DBase7Properties(dBase7Fields, true)},
+      {"dBase 7, properties unpadded", DbfFlavour::DBase7, "", DBase7Properties(dBase7Fields, false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DbfFixture fixture = TwoFields(c.flavour);
+    fixture.backlink = c.backlink;
+    fixture.headerTail = c.tail;
+    const std::string bytes = fixture.Bytes();
+    const Header header = ParseHeader(bytes);
+    ASSERT_EQ(header.fields.size(), 2u);
+    EXPECT_EQ(bytes.substr(header.headerLength, 3), " 1A");
+    EXPECT_EQ(LiveRecords(bytes, header), (std::vector<std::uint32_t>{0, 1}));
+  }
+}
+
+// A header length one byte off (or more) reads every record shifted: the
+// first fields' values become deletion flags, the rest slide into the wrong
+// fields. Nothing of such a table may be read.
+TEST(DbfHeader, RefusesAHeaderLengthThatIsOff) {
+  // DIASHORAST as Mirvane fills it: DIHO blank and the last field padded with
+  // blanks, so a record shifted by one still "starts" with a blank.
+  DbfFixture dias;
+  dias.fields = {{"DIHO", 'C', 10}, {"DIA", 'C', 20}, {"TEXTODIA", 'C', 20}, {"HORA", 'C', 8}};
+  dias.rows = {{"", "1", "Lunes", "1"}, {"", "1", "Lunes", "2"}, {"", "2", "Martes", "1"}};
+  struct Variant {
+    const char* what;
+    DbfFlavour flavour;
+    std::string backlink;
+    std::string tail;
+  };
+  const std::size_t dBase7Fields = 68 + 4 * 48 + 1;
+  const Variant variants[] = {
+      {"dBase III", DbfFlavour::DBase3, "", ""},
+      {"dBase III with a 0x00 after the 0x0D", DbfFlavour::DBase3, "", std::string(1, '\0')},
+      {"dBase IV", DbfFlavour::DBase4, "", ""},
+      {"FoxPro 2", DbfFlavour::FoxPro2, "", ""},
+      {"Visual FoxPro, free", DbfFlavour::VisualFoxPro, "", ""},
+      {"Visual FoxPro, in a database", DbfFlavour::VisualFoxPro, "HORARIO.DBC", ""},
+      {"dBase 7", DbfFlavour::DBase7, "", ""},
+      {"dBase 7 with padded properties", DbfFlavour::DBase7, "", DBase7Properties(dBase7Fields, true)},
+      {"dBase 7 with unpadded properties", DbfFlavour::DBase7, "", DBase7Properties(dBase7Fields, false)},
+  };
+  for (const Variant& v : variants) {
+    DbfFixture fixture = dias;
+    fixture.flavour = v.flavour;
+    fixture.backlink = v.backlink;
+    fixture.headerTail = v.tail;
+    const std::string good = fixture.Bytes();
+    const Header header = ParseHeader(good);
+    ASSERT_EQ(LiveRecords(good, header).size(), 3u) << v.what;
+    for (int off : {-2, -1, +1, +2, +32}) {
+      SCOPED_TRACE(std::string(v.what) + ", header length " + (off > 0 ? "+" : "") + std::to_string(off));
+      std::string bytes = good;
+      const std::size_t length = header.headerLength + static_cast<std::size_t>(static_cast<long>(off));
+      bytes[8] = static_cast<char>(length & 0xFF);
+      bytes[9] = static_cast<char>(length >> 8);
+      EXPECT_THROW(LiveRecords(bytes, ParseHeader(bytes)), FormatError);
+    }
+  }
+}
+
+TEST(DbfHeader, OffHeaderLengthIsExplained) {
+  DbfFixture fixture = TwoFields(DbfFlavour::DBase3);
+  fixture.headerLength = 98;
+  try {
+    ParseHeader(fixture.Bytes());
+    FAIL();
+  } catch (const FormatError& error) {
+    EXPECT_STREQ(error.what(),
+                 "la cabecera dice medir 98 bytes, pero la lista de campos se cierra (con el byte 0x0D) en el byte 97 "
+                 "y lo que sigue no es relleno");
+  }
+  fixture.headerLength = 96;
+  try {
+    ParseHeader(fixture.Bytes());
+    FAIL();
+  } catch (const FormatError& error) {
+    EXPECT_STREQ(error.what(),
+                 "la cabecera dice medir 96 bytes y la lista de campos no se cierra (con el byte 0x0D) dentro de ellos");
+  }
+}
+
+TEST(DbfHeader, RecordsMustStartWithABlankOrAStar) {
+  struct Case {
+    char flag;
+    const char* shown;
+  };
+  for (const Case& c : {Case{'\0', "0x00"}, Case{'E', "'E'"}, Case{'\x1A', "0x1A"}, Case{'\r', "0x0D"}}) {
+    DbfFixture fixture = TwoFields(DbfFlavour::DBase3);
+    fixture.rows.push_back({"3C", "5"});
+    fixture.deleted = {true};
+    std::string bytes = fixture.Bytes();
+    const Header header = ParseHeader(bytes);
+    bytes[header.headerLength + 2 * header.recordLength] = c.flag;
+    try {
+      LiveRecords(bytes, header);
+      ADD_FAILURE() << c.shown << " taken for a record's flag";
+    } catch (const FormatError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("el registro 3 empieza por ") + c.shown +
+                                               " en lugar de un espacio (registro vigente) o '*' (registro borrado)");
+    }
+  }
+  DbfFixture fixture = TwoFields(DbfFlavour::DBase3);
+  fixture.deleted = {true, false};
   const std::string bytes = fixture.Bytes();
-  const Header header = ParseHeader(bytes);
-  EXPECT_EQ(header.headerLength, 165u + 40u);
-  EXPECT_EQ(bytes.substr(header.headerLength, 3), " 1A");
+  EXPECT_EQ(LiveRecords(bytes, ParseHeader(bytes)), std::vector<std::uint32_t>{1});
 }
 
 TEST(DbfHeader, NullFlagsAreHidden) {
@@ -183,6 +335,18 @@ INSTANTIATE_TEST_SUITE_P(
                      });
                    },
                    "no tiene campos"},
+        BrokenCase{"no terminator",
+                   [] { return With(kGood, [](auto& f) { f.terminator = false; }); }, "no se cierra"},
+        BrokenCase{"data between the terminator and the records",
+                   [] { return With(kGood, [](auto& f) { f.headerTail = "PONTEXA"; }); }, "no es relleno"},
+        BrokenCase{"dBase 7 properties longer than the header",
+                   [] {
+                     return With(TwoFields(DbfFlavour::DBase7), [](auto& f) {
+                       f.headerTail = DBase7Properties(165, false);
+                       f.headerTail.pop_back();
+                     });
+                   },
+                   "no es relleno"},
         BrokenCase{"dBase 7 descriptors cut by the header",
                    [] {
                      return With(TwoFields(DbfFlavour::DBase7), [](auto& f) {

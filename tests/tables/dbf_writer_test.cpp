@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <limits>
-#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "intercambio/tablas.h"
 #include "platform/faults.h"
 #include "platform/utf8_path.h"
-#include "support/process.h"
 #include "support/temp_folder.h"
 #include "tables/table.h"
 
@@ -203,79 +200,6 @@ TEST(DbfWriter, ReadsBackThroughTheTable) {
   asignaciones.Next();
   EXPECT_EQ(asignaciones.FieldByName("HORAS").AsFloat(), 0.0);
   EXPECT_EQ(asignaciones.FieldByName("HORAS").AsString(), "");
-}
-
-// Outside readers: python's dbfread and shapelib's dbfdump.
-
-// Runs a reader directly: what it wrote on both streams (so that its errors
-// show in the comparison), or nothing when it is not installed.
-std::string RunCommand(const std::vector<std::string>& argv) {
-  if (!test_support::FindProgram(argv.at(0))) return "";
-  const test_support::ProcessResult result = test_support::RunProcess(argv);
-  return result.out + result.err;
-}
-
-void WriteSample(const std::filesystem::path& path) {
-  DbfWriter writer(intercambio::kAsigt, kDate);
-  writer.Append();
-  writer.SetString("CASIG", "MAT");
-  writer.SetString("CPROF", "P\xD1O");  // Windows-1252 Ñ
-  writer.SetFloat("HORAS", 2.5);
-  writer.SetString("SESIONES", "111");
-  writer.Post();
-  writer.Append();
-  writer.SetString("CASIG", "LEN");
-  writer.Post();
-  writer.WriteTo(path);
-}
-
-TEST(DbfWriter, PythonDbfreadReadsWhatWeWrite) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the outside readers are Linux programs; scripts/windows.sh compares the Windows build's tables byte for byte with the Linux build's, which these readers check";
-#endif
-  if (RunCommand({"/usr/bin/python3", "-c", "import dbfread; print('yes')"}) != "yes\n")
-    GTEST_SKIP() << "python3-dbfread not installed";
-  TempFolder folder;
-  WriteSample(folder / "ASIGT.DBF");
-  const std::string script =
-      "import dbfread,sys\n"
-      "t=dbfread.DBF(sys.argv[1])\n"
-      "print(t.date, len(t))\n"
-      "for f in t.fields: print(f.name, f.type, f.length, f.decimal_count)\n"
-      "for r in t: print(repr(r['CASIG']), repr(r['CPROF']), repr(r['HORAS']), repr(r['SESIONES']))\n";
-  pontexa::test_support::WriteBytes(folder / "read.py", script);
-  const std::string out =
-      RunCommand({"/usr/bin/python3", platform::Utf8(folder / "read.py"), platform::Utf8(folder / "ASIGT.DBF")});
-  EXPECT_EQ(out,
-            "2024-05-01 2\n"
-            "CASIG C 10 0\nCPROF C 10 0\nCGRUP C 10 0\nCAULA C 10 0\nTURNO C 1 0\nNIVEL C 5 0\n"
-            "CURSO C 3 0\nGRUPO C 2 0\nHORAS N 20 6\nSESIONES C 20 0\n"
-            "'MAT' 'PÑO' 2.5 '111'\n"
-            "'LEN' '' None ''\n");
-}
-
-TEST(DbfWriter, ShapelibDbfdumpReadsWhatWeWrite) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the outside readers are Linux programs; scripts/windows.sh compares the Windows build's tables byte for byte with the Linux build's, which these readers check";
-#endif
-  if (!test_support::FindProgram("dbfdump")) GTEST_SKIP() << "shapelib's dbfdump not installed";
-  TempFolder folder;
-  WriteSample(folder / "ASIGT.DBF");
-  const std::string out = RunCommand({"dbfdump", "-h", "-m", platform::Utf8(folder / "ASIGT.DBF")});
-  std::string expected;
-  const char* const header[] = {"CASIG", "10", "CPROF", "10", "CGRUP", "10", "CAULA", "10", "TURNO", "1",
-                                "NIVEL", "5", "CURSO", "3", "GRUPO", "2", "HORAS", "20", "SESIONES", "20"};
-  for (int i = 0; i < 10; ++i)
-    expected += "Field " + std::to_string(i) + ": Type=" + (i == 8 ? "N/Double" : "C/String") + ", Title=`" +
-                header[2 * i] + "', Width=" + header[2 * i + 1] + ", Decimals=" + (i == 8 ? "6" : "0") + "\n";
-  expected +=
-      "\nRecord: 0\nCASIG: MAT       \nCPROF: P\xD1O       \nCGRUP: (NULL)    \nCAULA: (NULL)    \n"
-      "TURNO: (NULL)\nNIVEL: (NULL)\nCURSO: (NULL)\nGRUPO: (NULL)\nHORAS:             2.500000\n"
-      "SESIONES: 111                 \n"
-      "\nRecord: 1\nCASIG: LEN       \nCPROF: (NULL)    \nCGRUP: (NULL)    \nCAULA: (NULL)    \n"
-      "TURNO: (NULL)\nNIVEL: (NULL)\nCURSO: (NULL)\nGRUPO: (NULL)\nHORAS:               (NULL)\n"
-      "SESIONES: (NULL)              \n\n";
-  EXPECT_EQ(out, expected);
 }
 
 }  // namespace

@@ -125,6 +125,27 @@ TEST(FieldValues, EmptyRuleIsPerEncoding) {
   EXPECT_TRUE(IsEmptyValue(Decoding::DateTimeFox, "        "sv));
 }
 
+// Every parser answers "no value" by the one rule, and only there.
+TEST(FieldValues, EveryParserIsEmptyExactlyWhereTheRuleSays) {
+  const Decoding decodings[] = {Decoding::Character,   Decoding::Numeric,       Decoding::IntegerLE,
+                                Decoding::IntegerDBase7, Decoding::DoubleLE,     Decoding::DoubleDBase7,
+                                Decoding::Currency,    Decoding::Date,          Decoding::Logical,
+                                Decoding::DateTimeFox, Decoding::TimestampDBase7};
+  const std::string_view patterns[] = {"        "sv, "\0\0\0\0\0\0\0\0"sv, " \0 \0 \0 \0"sv, "       0"sv,
+                                       "0       "sv, "20240501"sv, "\x80\0\0\0\0\0\0\0"sv, "       T"sv,
+                                       "?       "sv};
+  for (const Decoding decoding : decodings) {
+    const int width = RequiredWidth(decoding);
+    for (std::string_view pattern : patterns) {
+      const std::string_view bytes = width ? pattern.substr(0, static_cast<std::size_t>(width)) : pattern;
+      SCOPED_TRACE(std::to_string(static_cast<int>(decoding)) + " '" + std::string(bytes) + "'");
+      const auto value = ParseField(decoding, bytes, 0);
+      const bool empty = value && value->kind == Kind::Empty;
+      EXPECT_EQ(empty, IsEmptyValue(decoding, bytes));
+    }
+  }
+}
+
 TEST(FieldValues, MemoAndHiddenAreNotRead) {
   EXPECT_EQ(ParseField(Decoding::Memo, "         1"sv, 0)->kind, Kind::Unread);
   EXPECT_EQ(ParseField(Decoding::Hidden, "\x01"sv, 0)->kind, Kind::Unread);

@@ -7,11 +7,12 @@
 
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "tables/dbf_fixture.h"
+#include "tables/table_replacement.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
-#include "tables/dbf_fixture.h"
 
 namespace pontexa::tables {
 namespace {
@@ -160,6 +161,53 @@ TEST_F(TableOperations, TwoOpenTablesOnOneFileExcludeEachOther) {
   EXPECT_TRUE(second.Active());
 }
 
+// A dry run reads with shared access and keeps nothing open: a real
+// transfer meanwhile checks, locks and replaces the table as if it were not
+// there, and the dry run goes on reading what it read.
+TEST_F(TableOperations, ADryRunReaderNeverStandsInTheWayOfATransfer) {
+  Table dryRun(folder.Path(), "GRUPOST");
+  dryRun.SetExclusive(false);
+  dryRun.Open();
+  Table otherDryRun(folder.Path(), "GRUPOST");
+  otherDryRun.SetExclusive(false);
+  otherDryRun.Open();
+
+  // The export's check of the old table, then its switch.
+  EXPECT_NO_THROW(RequireReplaceableTable(folder.Path(), "GRUPOST"));
+  {
+    TableReplacement replacement(folder.Path());
+    DbfFixture fresh;
+    fresh.fields = {{"ABREV", 'C', 10}, {"IDSAGA", 'C', 20}};
+    fresh.rows = {{"3C", "g-9"}};
+    fresh.WriteTo(replacement.StagingPath("GRUPOST"));
+    EXPECT_NO_THROW(replacement.Commit());
+  }
+  // The import's reading.
+  Table real(folder.Path(), "GRUPOST");
+  real.Open();
+  EXPECT_EQ(real.FieldByName("ABREV").AsString(), "3C");
+
+  EXPECT_EQ(dryRun.RecordCount(), 5u);
+  EXPECT_TRUE(dryRun.Locate("ABREV", "1B"));
+  EXPECT_EQ(dryRun.FieldByName("IDSAGA").AsString(), "g-2");
+  EXPECT_TRUE(dryRun.Active());
+}
+
+// ... nor is kept out by one: a real run reading the table meanwhile only
+// reads it too.
+TEST_F(TableOperations, ADryRunReaderReadsATableATransferHolds) {
+  Table real(folder.Path(), "GRUPOST");
+  EXPECT_TRUE(real.Exclusive());
+  real.Open();
+  Table dryRun(folder.Path(), "GRUPOST");
+  dryRun.SetExclusive(false);
+  EXPECT_FALSE(dryRun.Exclusive());
+  dryRun.Open();
+  EXPECT_EQ(dryRun.RecordCount(), 5u);
+  EXPECT_TRUE(dryRun.Locate("ABREV", "1a"));
+  EXPECT_EQ(dryRun.FieldByName("IDSAGA").AsString(), "g-5");
+}
+
 #ifndef _WIN32
 // Another program (here a Python child holding flock) has the table open.
 TEST_F(TableOperations, TableHeldByAnotherProgramDoesNotOpen) {
@@ -180,6 +228,10 @@ TEST_F(TableOperations, TableHeldByAnotherProgramDoesNotOpen) {
   } catch (const TableError& error) {
     EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
   }
+  Table dryRun(folder.Path(), "GRUPOST");  // a lock keeps out no passing reader
+  dryRun.SetExclusive(false);
+  dryRun.Open();
+  EXPECT_EQ(dryRun.RecordCount(), 5u);
   child.CloseInput();
   EXPECT_EQ(child.Wait().exitCode, 0);
   table.Open();
@@ -200,9 +252,19 @@ TEST_F(TableOperations, TableHeldOpenWithoutSharingDoesNotOpen) {
   } catch (const TableError& error) {
     EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
   }
+  Table dryRun(folder.Path(), "GRUPOST");
+  dryRun.SetExclusive(false);
+  try {
+    dryRun.Open();
+    ADD_FAILURE() << "a dry run read a table held without sharing";
+  } catch (const TableError& error) {
+    EXPECT_STREQ(error.what(), "La tabla GRUPOST está en uso por otro programa");
+  }
   CloseHandle(other);
   table.Open();
   EXPECT_TRUE(table.Active());
+  dryRun.Open();
+  EXPECT_TRUE(dryRun.Active());
 }
 #endif
 

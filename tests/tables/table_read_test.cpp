@@ -263,6 +263,60 @@ TEST(TableRead, BrokenFileNamesTheTable) {
   EXPECT_FALSE(table.Active());
 }
 
+// The sample school's tables as Mirvane leaves them, read as they are and
+// with their header length one byte off: a SOLUC read one byte shifted has
+// every lesson "not placed", and an import would write an empty timetable.
+TEST(TableRead, SampleTablesWithTheirHeaderLengthOffAreRefused) {
+  for (const char* name : {"SOLUC", "DIASHORAST"}) {
+    const std::string sample = pontexa::test_support::ReadBytes(
+        pontexa::test_support::SourceDir() / "ejemplos" / "qorda" / (std::string(name) + ".DBF"));
+    const unsigned headerLength = static_cast<unsigned char>(sample[8]) | static_cast<unsigned char>(sample[9]) << 8;
+    for (int off : {0, -1, +1}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(off));
+      TempFolder folder;
+      std::string bytes = sample;
+      const unsigned length = headerLength + static_cast<unsigned>(off);
+      bytes[8] = static_cast<char>(length & 0xFF);
+      bytes[9] = static_cast<char>(length >> 8);
+      pontexa::test_support::WriteBytes(folder / (std::string(name) + ".DBF"), bytes);
+      Table table(folder.Path(), name);
+      if (off == 0) {
+        table.Open();
+        EXPECT_GT(table.RecordCount(), 20u);
+        continue;
+      }
+      try {
+        table.Open();
+        ADD_FAILURE() << "read " << table.RecordCount() << " records";
+      } catch (const TableError& error) {
+        const std::string expected = std::string("La tabla ") + name + " ('" +
+                                     platform::Utf8(folder / (std::string(name) + ".DBF")) +
+                                     "') está dañada: la cabecera dice medir " + std::to_string(length) + " bytes";
+        EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected) << error.what();
+      }
+      EXPECT_FALSE(table.Active());
+    }
+  }
+}
+
+TEST(TableRead, RecordThatIsNeitherCurrentNorDeletedNamesTableAndRecord) {
+  TempFolder folder;
+  std::string bytes = Soluc(DbfFlavour::DBase3).Bytes();
+  const std::size_t headerLength = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+  const std::size_t recordLength = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+  bytes[headerLength + recordLength] = '1';
+  pontexa::test_support::WriteBytes(folder / "SOLUC.DBF", bytes);
+  Table table(folder.Path(), "SOLUC");
+  try {
+    table.Open();
+    FAIL();
+  } catch (const TableError& error) {
+    EXPECT_EQ(std::string(error.what()), "La tabla SOLUC ('" + platform::Utf8(folder / "SOLUC.DBF") +
+                                             "') está dañada: el registro 2 empieza por '1' en lugar de un espacio "
+                                             "(registro vigente) o '*' (registro borrado)");
+  }
+}
+
 }  // namespace
 }  // namespace pontexa::tables
 

@@ -58,7 +58,7 @@ std::vector<HWND> Descendientes(HWND ventana) {
   std::vector<HWND> todas;
   EnumChildWindows(
       ventana,
-      [](HWND hija, LPARAM lista) {
+      [](HWND hija, LPARAM lista) CALLBACK -> BOOL {  // stdcall: a 32-bit callback
         reinterpret_cast<std::vector<HWND>*>(lista)->push_back(hija);
         return TRUE;
       },
@@ -82,7 +82,7 @@ HWND VentanaDelProceso(DWORD proceso, const wchar_t* clase, const wchar_t* titul
     HWND hallada;
   } busqueda{proceso, clase, titulo, nullptr};
   EnumWindows(
-      [](HWND w, LPARAM datos) {
+      [](HWND w, LPARAM datos) CALLBACK -> BOOL {
         auto* b = reinterpret_cast<Busqueda*>(datos);
         DWORD duenno = 0;
         GetWindowThreadProcessId(w, &duenno);
