@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/file_update.h"
 #include "platform/error_context.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "text/numbers.h"
 #include "platform/utf8_path.h"

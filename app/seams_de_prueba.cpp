@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/utf8_path.h"
 
 namespace pontexa::app {

@@ -16,6 +16,7 @@
 #include "intercambio/carpeta.h"
 #include "platform/console.h"
 #include "platform/error.h"
+#include "platform/process.h"
 #include "platform/system_errors.h"
 #include "saga/document.h"
 #include "text/numbers.h"

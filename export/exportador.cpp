@@ -2,7 +2,7 @@
 
 #include "export/detail/exportador_pasos.h"
 #include "intercambio/tablas.h"
-#include "platform/file_update.h"
+#include "platform/file_probes.h"
 #include "platform/temporary_folder.h"
 #include "platform/utf8_path.h"
 

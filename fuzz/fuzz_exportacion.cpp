@@ -48,12 +48,12 @@ void ReadBack(const fuzzing::ScratchFolder& folder, const text::RegionalSettings
   }
 }
 
-// Staging files and journals must be gone once Exportar returns or throws;
-// the transfer lock's file stays by design.
+// Staging files, journals and the transfer lock's file must be gone once
+// Exportar returns or throws.
 void OnlyTablesLeft(const fuzzing::ScratchFolder& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
     const std::string name = pontexa::platform::Utf8(entry.path().filename());
-    bool table = name == tables::kTransferLockName;
+    bool table = false;
     for (const char* wanted : kTables) table = table || name == std::string(wanted) + ".DBF";
     if (!table) fuzzing::Broken("file left in the exchange folder", name);
   }

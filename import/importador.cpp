@@ -6,8 +6,7 @@
 #include <thread>
 
 #include "import/detail/importador_core.h"
-#include "platform/file_update.h"
-#include "platform/files.h"
+#include "platform/file_probes.h"
 #include "platform/utf8_path.h"
 #include "tables/table_replacement.h"
 #include "tables/text_index.h"

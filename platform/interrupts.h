@@ -7,11 +7,14 @@
 // step that must not stop half-way (the switch of the tables) defers the end
 // until it is done. Past a commit point the outcome is decided: from then on
 // an interruption no longer ends the process, which finishes and reports
-// what really happened. The handler only unlinks paths written here in advance,
-// so it stays async-signal-safe.
+// what really happened. The handler only unlinks paths written here in
+// advance, so it stays async-signal-safe.
 //
-// The handlers are installed with the first registration, and only for a
-// signal whose handling the program left at its default.
+// The handlers are installed with the first registration (or deferral, or
+// file written), and only for a signal whose handling the program left at
+// its default. SIGXFSZ is then ignored too: a write past a file-size limit
+// fails with an error the run reports and cleans up after, instead of
+// killing the process silently.
 
 #include <filesystem>
 
@@ -46,12 +49,17 @@ class InterruptsDeferred {
 
 // Called once the outcome is decided (a commit point passed): an
 // interruption that a deferral holds now, or one that comes later, no
-// longer ends the process, which runs on to report its result. For the
-// rest of the process.
+// longer ends the process, which runs on to report its result. Until
+// ResumeInterrupts().
 void HoldInterruptsFromNowOn();
 
 // Whether an interruption came while they were held: the front end says so
 // beside the result it reports.
 bool InterruptReceived();
+
+// Once the run that held them has reported (a dialog that stays open):
+// interruptions end the process again, and InterruptReceived() starts
+// afresh.
+void ResumeInterrupts();
 
 }  // namespace pontexa::platform

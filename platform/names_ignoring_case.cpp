@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/detail/probes.h"
 #include "platform/utf8_path.h"
 #include "platform/wide_text.h"
 
@@ -51,13 +52,14 @@ std::optional<fs::path> FindIgnoringCase(const fs::path& folder, std::string_vie
   if (fileName.empty()) return std::nullopt;
   std::error_code error;
   const fs::path exact = folder / PathFromUtf8(fileName);
-#ifdef _WIN32
-  // Names are compared ignoring case by the system itself: the one entry that
-  // matches is looked up below only for its spelling on disk.
-  if (!fs::exists(fs::symlink_status(exact, error))) return std::nullopt;
-#else
-  if (fs::exists(fs::symlink_status(exact, error))) return exact;
-#endif
+  const bool exists = fs::exists(fs::symlink_status(exact, error));
+  if (!detail::SystemIgnoresCase()) {
+    if (exists) return exact;
+  } else if (!exists) {
+    // The system compares names ignoring case itself: no spelling matches.
+    // Else the one entry that matches is looked up below for its spelling.
+    return std::nullopt;
+  }
   const std::vector<fs::path> matches = AllSpellings(folder, fileName);
   if (matches.empty()) return std::nullopt;
   // Several spellings can live side by side off Windows: take the same one every time.

@@ -4,11 +4,8 @@
 #include <charconv>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "platform/wide_text.h"
-#endif
+#include "platform/detail/system.h"
+#include "platform/detail/system_text.h"
 
 namespace pontexa::platform {
 
@@ -34,6 +31,7 @@ const char* SpanishText(int error) {
     case ENFILE: return "El sistema tiene demasiados archivos abiertos";
     case ENAMETOOLONG: return "El nombre del archivo es demasiado largo";
     case ELOOP: return "Hay demasiados enlaces simbólicos en la ruta";
+    case ENOLCK: return "No quedan bloqueos de archivo disponibles";
     case EFBIG: return "El archivo es demasiado grande";
 #ifdef EDQUOT
     case EDQUOT: return "Se ha superado la cuota de disco";
@@ -71,23 +69,13 @@ std::string ErrnoText(int error) {
   return "Error del sistema " + std::string(number, end) + " (" + std::generic_category().message(error) + ")";
 }
 
-#ifdef _WIN32
-std::string WindowsErrorText(unsigned long code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
-    text.pop_back();
-  if (text.empty()) {
-    char number[16];
-    const auto end = std::to_chars(number, number + sizeof number, code).ptr;
-    return "Error del sistema " + std::string(number, end);
-  }
-  return Utf8FromWide(text);
+namespace detail {
+
+std::string SystemErrorText(const SystemError& error) {
+  if (error.numbering == SystemError::Numbering::Native) return NativeErrorText(error.code);
+  return ErrnoText(static_cast<int>(error.code));
 }
-#endif
+
+}  // namespace detail
 
 }  // namespace pontexa::platform

@@ -12,10 +12,4 @@ namespace pontexa::platform {
 // Spanish sentence without a final full stop: "Permiso denegado".
 std::string ErrnoText(int error);
 
-#ifdef _WIN32
-// The system's own text for a GetLastError() code, in the user's Windows
-// language (FormatMessageW), without its trailing period and line break.
-std::string WindowsErrorText(unsigned long code);
-#endif
-
 }  // namespace pontexa::platform

@@ -1,12 +1,11 @@
 #include "platform/temporary_folder.h"
 
-#include <charconv>
-#include <chrono>
-#include <random>
 #include <string>
 #include <system_error>
 
+#include "platform/detail/system.h"
 #include "platform/error.h"
+#include "platform/temporary_names.h"
 #include "platform/utf8_path.h"
 
 namespace pontexa::platform {
@@ -14,30 +13,30 @@ namespace pontexa::platform {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kIntentos = 100;
-
-std::string Hex(std::uint64_t valor) {
-  char cifras[17];
-  const auto fin = std::to_chars(cifras, cifras + sizeof cifras, valor, 16).ptr;
-  return std::string(cifras, fin);
-}
+constexpr int kAttempts = 100;
 }  // namespace
 
 TemporaryFolder::TemporaryFolder(std::string_view prefix) {
   std::error_code error;
   const fs::path base = fs::temp_directory_path(error);
-  if (error) throw pontexa::Error("No se encuentra la carpeta temporal del sistema: " + error.message());
-  std::mt19937_64 azar(std::random_device{}() ^
-                       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  for (int i = 0; i < kIntentos; ++i) {
-    const fs::path candidata = base / PathFromUtf8(std::string(prefix) + Hex(azar()));
-    if (fs::create_directory(candidata, error)) {
-      path_ = candidata;
+  if (error) {
+    // The system's words, in Spanish (the library's are English): TMPDIR
+    // naming a folder that is not there, for example.
+    throw pontexa::Error("No se encuentra la carpeta temporal del sistema: " +
+                         detail::SystemErrorText(detail::SystemError::FromErrorCode(error)));
+  }
+  detail::Failure failure;
+  for (int i = 0; i < kAttempts; ++i) {
+    const fs::path candidate = base / PathFromUtf8(std::string(prefix) + RandomHex(16));
+    failure = detail::TheSystem().CreateFolder(candidate);
+    if (!failure) {
+      path_ = candidate;
       return;
     }
+    if (failure->cause != detail::Cause::Exists) break;
   }
   throw pontexa::Error("No se puede crear una carpeta temporal en " + Quoted(base) +
-                       (error ? ": " + error.message() : std::string()));
+                       (failure ? ": " + detail::SystemErrorText(*failure) : std::string()));
 }
 
 TemporaryFolder::~TemporaryFolder() {

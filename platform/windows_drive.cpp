@@ -1,37 +1,15 @@
 #include "platform/windows_drive.h"
 
-#include <optional>
 #include <string>
 
-#include "platform/files.h"
 #include "platform/names_ignoring_case.h"
 #include "platform/utf8_path.h"
 
 namespace fs = std::filesystem;
 
 namespace pontexa::platform {
-namespace {
 
-#ifndef _WIN32
-std::optional<std::string> NonEmptyEnv(const char* name) {
-  auto value = GetEnv(name);
-  if (value && value->empty()) return std::nullopt;
-  return value;
-}
-#endif
-
-}  // namespace
-
-fs::path DriveCRoot() {
-#ifdef _WIN32
-  return fs::path("C:\\");
-#else
-  if (auto drive = NonEmptyEnv("PONTEXA_UNIDAD_C")) return PathFromUtf8(*drive);
-  if (auto prefix = NonEmptyEnv("WINEPREFIX")) return PathFromUtf8(*prefix) / "drive_c";
-  const auto home = NonEmptyEnv("HOME");
-  return (home ? PathFromUtf8(*home) : fs::path(".")) / ".wine" / "drive_c";
-#endif
-}
+// DriveCRoot() is each system's (posix/process.cpp, windows/process.cpp).
 
 fs::path MapWindowsPath(std::string_view windowsPath) {
   std::string_view rest = windowsPath;

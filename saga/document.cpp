@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "platform/error_context.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "saga/detail/document_state.h"
 #include "saga/detail/encoding.h"

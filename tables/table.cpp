@@ -7,6 +7,7 @@
 
 #include "platform/error_context.h"
 #include "platform/files.h"
+#include "platform/locks.h"
 #include "tables/code_pages.h"
 #include "tables/dbf_header.h"
 #include "tables/table_file.h"

@@ -6,8 +6,11 @@
 #include <system_error>
 
 #include "platform/error_context.h"
+#include "platform/file_probes.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/locks.h"
 #include "platform/names_ignoring_case.h"
 #include "platform/utf8_path.h"
 #include "tables/dbf_header.h"
@@ -114,10 +117,7 @@ bool Exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
-void RemoveQuietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
-}
+void RemoveQuietly(const fs::path& path) { platform::RemoveFileQuietly(path); }
 
 std::string Named(const fs::path& folder) { return platform::Quoted(folder); }
 
@@ -136,7 +136,8 @@ Place PlaceOf(const fs::path& folder, std::string_view table) {
   place.name = folder / FileName(table);
   std::error_code error;
   place.linked = fs::is_symlink(fs::symlink_status(place.name, error));
-  place.real = place.linked ? platform::FinalTarget(place.name) : place.name;
+  // A loop leaves `real` a link, which LinkProblem names as such.
+  place.real = place.linked ? platform::FinalTarget(place.name, error) : place.name;
   return place;
 }
 
@@ -254,7 +255,7 @@ void RemoveOldVariants(const fs::path& folder, std::string_view table) {
       }
       continue;
     }
-    fs::remove(other, error);
+    RemoveQuietly(other);
   }
   for (const fs::path& index : platform::AllSpellings(folder, std::string(table) + ".MDX")) RemoveQuietly(index);
 }
@@ -498,18 +499,25 @@ Obstacle Problem(const fs::path& folder, const Entry& entry, bool forward) {
   if (!entry.hadOld) {
     if (a.exists) return asideLost;
     if (s.exists) return d.exists ? changed : none;
-    if (d.Other()) return changed;
-    return forward && !d.exists ? gone : none;
+    if (forward) return d.exists ? none : gone;  // switched: finishing leaves it as it is now
+    return d.Other() ? changed : none;
   }
   if (s.exists) {
     if (d.exists && !d.asOld && !(forward && d.asNew)) return changed;
     if (a.exists && !a.asOld) return asideLost;
     return d.exists || a.exists ? none : gone;  // only aside: moved there, where hard links fail
   }
-  // Switched: the new table is in place, the old one aside (a forward
-  // recovery only removes it).
+  // Switched: the new table is in place, the old one aside. Going forward
+  // only removes the old one, so a table saved since (Mirvane's work on the
+  // new set) may stay as it is, when the old one still aside beside it
+  // shows that this very file was switched (not a link pointed elsewhere
+  // since); the old table still in place says the new one was lost.
   if (!d.exists) return gone;
-  if (forward) return d.asNew ? none : (d.asOld ? stagingLost : changed);
+  if (forward) {
+    if (d.asNew) return none;
+    if (d.asOld) return stagingLost;
+    return a.exists && a.asOld ? none : changed;
+  }
   if (d.Other()) return changed;
   if (a.exists && !a.asOld) return asideLost;
   if ((d.asNew && a.exists) || d.asOld) return none;  // to put back, or put back already

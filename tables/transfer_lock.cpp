@@ -1,8 +1,8 @@
 #include "tables/transfer_lock.h"
 
-#include <system_error>
 #include <thread>
 
+#include "platform/file_probes.h"
 #include "platform/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -10,14 +10,16 @@ namespace fs = std::filesystem;
 namespace pontexa::tables {
 namespace {
 
-// Tries `attempt` until it gives a lock or the wait is over; tells the
-// caller once, at the first refusal, that it waits.
-template <typename Attempt>
-platform::FileLock WaitFor(Attempt attempt, const LockWait& wait, const std::string& waiting, const std::string& busy) {
+using platform::LockFileError;
+
+// Tries until the lock is taken or the wait is over; tells the caller once,
+// at the first refusal, that it waits.
+platform::LockFile WaitFor(const fs::path& lockFile, const LockWait& wait, const std::string& waiting,
+                           const std::string& busy) {
   const auto deadline = std::chrono::steady_clock::now() + wait.total;
   bool told = false;
   for (;;) {
-    if (std::optional<platform::FileLock> lock = attempt()) return std::move(*lock);
+    if (std::optional<platform::LockFile> lock = platform::LockFile::TryAcquire(lockFile)) return std::move(*lock);
     if (std::chrono::steady_clock::now() >= deadline) throw TransferBusyError(busy);
     if (!told && wait.onWaiting) wait.onWaiting(waiting);
     told = true;
@@ -25,33 +27,69 @@ platform::FileLock WaitFor(Attempt attempt, const LockWait& wait, const std::str
   }
 }
 
+fs::path FolderLockFile(const fs::path& folder) { return folder / std::string(kTransferLockName); }
+
+// Beside the file the path finally names, so that every path to one file
+// takes one lock.
+fs::path SagaLockFile(const fs::path& file) {
+  const fs::path real = platform::FinalTarget(file);
+  return real.parent_path() / platform::PathFromUtf8("." + platform::Utf8(real.filename()) + std::string(kSagaLockMark));
+}
+
+std::string FolderRefusal(const fs::path& folder, const LockFileError& error) {
+  return "No se puede reservar la carpeta de intercambio " + platform::Quoted(folder) + ": " + error.what();
+}
+
+std::string FileRefusal(const fs::path& file, const LockFileError& error) {
+  return "No se puede reservar el archivo " + platform::Quoted(file) + " para importar en él: " + error.what();
+}
+
+bool CannotBeMade(const LockFileError& error) { return error.WhatKind() == LockFileError::Kind::CannotCreate; }
+
 }  // namespace
 
 TransferLock TransferLock::ForExchangeFolder(const fs::path& folder, Use use, const LockWait& wait) {
-  const fs::path file = folder / std::string(kTransferLockName);
   const std::string named = platform::Quoted(folder);
   try {
-    return TransferLock(WaitFor([&] { return platform::FileLock::TryExclusiveCreating(file); }, wait,
+    return TransferLock(WaitFor(FolderLockFile(folder), wait,
                                 "Esperando a que termine otra transferencia en la carpeta " + named,
                                 "Otra transferencia de Pontexa está usando la carpeta " + named +
                                     ". Inténtelo de nuevo cuando termine."));
-  } catch (const TransferBusyError&) {
-    throw;
-  } catch (const pontexa::Error& error) {
-    std::error_code ignored;
-    if (use == Use::Read && !fs::exists(fs::symlink_status(file, ignored))) return TransferLock(std::nullopt);
-    throw pontexa::Error("No se puede reservar la carpeta de intercambio " + named + ": " + error.what());
+  } catch (const LockFileError& error) {
+    if (use == Use::Read && CannotBeMade(error)) return TransferLock(std::nullopt);
+    throw pontexa::Error(FolderRefusal(folder, error));
   }
 }
 
 TransferLock TransferLock::ForSagaFile(const fs::path& file, const LockWait& wait) {
-  const fs::path real = platform::FinalTarget(file);
-  const fs::path folder = real.parent_path().empty() ? fs::path(".") : real.parent_path();
   const std::string named = platform::Quoted(file);
-  return TransferLock(WaitFor([&] { return platform::FileLock::TryExclusiveFolder(folder); }, wait,
-                              "Esperando a que termine otra importación en el archivo " + named,
-                              "Otra importación de Pontexa está usando el archivo " + named +
-                                  ". Inténtelo de nuevo cuando termine."));
+  try {
+    return TransferLock(WaitFor(SagaLockFile(file), wait,
+                                "Esperando a que termine otra importación en el archivo " + named,
+                                "Otra importación de Pontexa está usando el archivo " + named +
+                                    ". Inténtelo de nuevo cuando termine."));
+  } catch (const LockFileError& error) {
+    if (CannotBeMade(error)) return TransferLock(std::nullopt);
+    throw pontexa::Error(FileRefusal(file, error));
+  }
+}
+
+void TransferLock::RequireExchangeFolderLockable(const fs::path& folder, Use use) {
+  try {
+    platform::RequireLockFilePossible(FolderLockFile(folder));
+  } catch (const LockFileError& error) {
+    if (use == Use::Read && CannotBeMade(error)) return;
+    throw pontexa::Error(FolderRefusal(folder, error));
+  }
+}
+
+void TransferLock::RequireSagaFileLockable(const fs::path& file) {
+  try {
+    platform::RequireLockFilePossible(SagaLockFile(file));
+  } catch (const LockFileError& error) {
+    if (CannotBeMade(error)) return;
+    throw pontexa::Error(FileRefusal(file, error));
+  }
 }
 
 }  // namespace pontexa::tables

@@ -2,18 +2,20 @@
 
 // One transfer at a time per exchange folder, and one import at a time per
 // SAGA file. An export or import holds its lock for its whole run, so that
-// the tables it reads or writes are one set. The locks are the system's own
-// (flock, LockFileEx): a process that dies releases them, so a killed run
-// never blocks the next one.
+// the tables it reads or writes are one set. The locks are lock files that
+// the Linux and the Windows build both see (platform/locks.h): a process
+// that dies releases them, so a killed run never blocks the next one, and
+// a released one leaves no file behind.
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/error.h"
-#include "platform/files.h"
+#include "platform/locks.h"
 
 namespace pontexa::tables {
 
@@ -31,29 +33,40 @@ struct LockWait {
   std::function<void(const std::string& message)> onWaiting;
 };
 
-// The lock file every transfer takes in the exchange folder. It is left in
-// place: removing a lock file races with the next process opening it.
+// The lock file every transfer takes in the exchange folder while it runs.
 inline constexpr std::string_view kTransferLockName = "PONTEXA.BLOQUEO";
+
+// The lock file an import into a SAGA file takes beside it while it runs:
+// hidden, and named after the file ("." + name + this).
+inline constexpr std::string_view kSagaLockMark = ".pontexa-bloqueo";
 
 class TransferLock {
  public:
   enum class Use { Write, Read };
 
   // Locks `folder` for a transfer (TransferBusyError past the wait). For
-  // Use::Read (the import only reads the folder) a folder where the lock
-  // file does not exist and cannot be created is read unlocked: nobody
-  // without write access can change it either.
+  // Use::Read (the import only reads the folder) a folder where no lock file
+  // can be made is read unlocked: nobody without write access can change it
+  // either.
   static TransferLock ForExchangeFolder(const std::filesystem::path& folder, Use use, const LockWait& wait = {});
 
-  // Locks the folder entry of a SAGA file for an import into it (the folder
-  // itself, where the system can lock one).
+  // Locks a SAGA file (its links followed) for an import into it. A file in
+  // a folder where no lock file can be made is not locked: its save would
+  // fail there all the same, with its own message.
   static TransferLock ForSagaFile(const std::filesystem::path& file, const LockWait& wait = {});
+
+  // What ForExchangeFolder and ForSagaFile would refuse at once, not for
+  // another transfer but for what stands in the lock file's place or the
+  // rights there, with the same message; nothing is locked or created. For
+  // the dry run.
+  static void RequireExchangeFolderLockable(const std::filesystem::path& folder, Use use);
+  static void RequireSagaFileLockable(const std::filesystem::path& file);
 
   bool Held() const { return lock_.has_value(); }
 
  private:
-  explicit TransferLock(std::optional<platform::FileLock> lock) : lock_(std::move(lock)) {}
-  std::optional<platform::FileLock> lock_;
+  explicit TransferLock(std::optional<platform::LockFile> lock) : lock_(std::move(lock)) {}
+  std::optional<platform::LockFile> lock_;
 };
 
 }  // namespace pontexa::tables

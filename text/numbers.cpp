@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/process.h"
 
 namespace pontexa::text {
 namespace {

@@ -17,7 +17,7 @@
 #include "app/qt/dialogos_qt.h"
 #include "app/qt/ventanas_nativas.h"
 #include "app/transferencias_nucleo.h"
-#include "platform/files.h"
+#include "platform/process.h"
 #ifdef PONTEXA_SEAMS_DE_PRUEBA
 #include "app/seams_de_prueba.h"
 #endif

@@ -15,7 +15,7 @@
 #include "app/ayuda.h"
 #include "app/transferencias_nucleo.h"
 #include "app/win32/ventana_principal.h"
-#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/wide_text.h"
 #ifdef PONTEXA_SEAMS_DE_PRUEBA
 #include "app/seams_de_prueba.h"

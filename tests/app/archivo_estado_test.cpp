@@ -7,8 +7,8 @@
 
 #include "app/archivo_estado.h"
 #include "platform/error.h"
-#include "platform/faults.h"
 #include "platform/utf8_path.h"
+#include "support/faults.h"
 #include "support/temp_folder.h"
 #include "support/usuario_comun.h"
 

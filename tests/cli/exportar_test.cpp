@@ -69,8 +69,8 @@ TEST_F(ExportarCliTest, UnElementoSinIdNoTocaLasTablas) {
   const Salida salida = Ejecutar(tmp, "exportar " + Citado(sinId) + " --carpeta " + Citado(carpeta));
   EXPECT_EQ(salida.codigo, 1);
   EXPECT_THAT(salida.err, HasSubstr("teacher número 1"));
-  // Only the transfers' empty lock file.
-  for (const auto& entrada : fs::directory_iterator(carpeta)) EXPECT_EQ(entrada.path().filename(), "PONTEXA.BLOQUEO");
+  // Nothing, not even the transfers' lock file.
+  EXPECT_TRUE(fs::is_empty(carpeta));
 }
 
 TEST_F(ExportarCliTest, SinCarpetaDeIntercambioFalla) {

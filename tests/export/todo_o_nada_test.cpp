@@ -13,11 +13,11 @@
 
 #include "export/exportador.h"
 #include "platform/error.h"
-#include "platform/faults.h"
-#include "platform/files.h"
+#include "platform/locks.h"
+#include "support/faults.h"
 #include "support/temp_folder.h"
-#include "tables/table_replacement.h"
 #include "tablas_leidas.h"
+#include "tables/table_replacement.h"
 
 namespace pontexa::exportacion {
 namespace {
@@ -90,9 +90,9 @@ TEST_F(TodoONadaTest, LaExportacionCompletaReemplazaLasSeisTablas) {
   // Nothing of the work is left beside the tables.
   std::set<std::string> nombres;
   for (const auto& [nombre, bytes] : Contenido(carpeta.Path())) nombres.insert(nombre);
-  // (PONTEXA.BLOQUEO, the transfers' empty lock file, stays with the folder.)
+  // Nor the transfers' lock file, which is there only while one runs.
   EXPECT_THAT(nombres, ElementsAre("ASIGNOMT.DBF", "ASIGT.DBF", "AULAT.DBF", "DIASHORAST.DBF", "GRUPOST.DBF",
-                                   "PONTEXA.BLOQUEO", "PROFT.DBF", "SOLUC.DBF"));
+                                   "PROFT.DBF", "SOLUC.DBF"));
 }
 
 struct Fallo {

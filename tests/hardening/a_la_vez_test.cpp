@@ -173,9 +173,9 @@ TEST_F(ALaVez, DosImportacionesAUnArchivo) {
 // with the message, and the folder is as it was.
 TEST_F(ALaVez, CarpetaOcupadaMasDeLaEsperaFallaSinTocarNada) {
   ASSERT_EQ(RunChild(Cli("exportar", sagas_[0], carpeta_)).exitCode, 0);
-  const Instantanea antes = Toma(carpeta_);
   const tables::TransferLock otra =
       tables::TransferLock::ForExchangeFolder(carpeta_, tables::TransferLock::Use::Write);
+  const Instantanea antes = Toma(carpeta_);  // the other's lock file among them
   for (const char* orden : {"exportar", "importar"}) {
     SCOPED_TRACE(orden);
     const std::string xml = ReadBytes(sagas_[1]);

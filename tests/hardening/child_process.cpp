@@ -54,7 +54,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildLimi
       ::close(fd);
     }
     if (limits.fileSizeBytes) {
-      ::signal(SIGXFSZ, SIG_IGN);  // survives exec: writes fail with EFBIG instead
+      // As a shell leaves it: the program must ignore it itself, so that a
+      // write past the limit fails with EFBIG, which it reports.
+      ::signal(SIGXFSZ, SIG_DFL);
       const rlimit limit{static_cast<rlim_t>(*limits.fileSizeBytes), static_cast<rlim_t>(*limits.fileSizeBytes)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }

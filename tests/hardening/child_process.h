@@ -13,7 +13,8 @@
 namespace pontexa::test_support {
 
 struct ChildLimits {
-  // RLIMIT_FSIZE: a write past this size fails with EFBIG (SIGXFSZ is ignored).
+  // RLIMIT_FSIZE, with SIGXFSZ at its default (the program ignores it, so a
+  // write past this size fails with EFBIG).
   std::optional<std::uint64_t> fileSizeBytes;
 };
 

@@ -15,6 +15,7 @@
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "tables/dbf_fixture.h"
+#include "tables/transfer_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -93,6 +94,9 @@ TEST_F(Diario, LoQueMirvaneGuardoTrasUnaExportacionInterrumpidaNoSePierde) {
     cli.Wait();
   }
   ASSERT_TRUE(fs::exists(carpeta_ / "PONTEXA.DIARIO"));
+  // Nothing runs at SIGKILL: the killed run's empty lock file may be left.
+  const fs::path bloqueo = carpeta_ / std::string(tables::kTransferLockName);
+  if (fs::exists(bloqueo)) RetiraBloqueoQueQuedo(bloqueo.string());
   EscribeSolucYDias(carpeta_, 40);  // Mirvane: its days and hours, its solution
   const std::string dias = ReadBytes(carpeta_ / "DIASHORAST.DBF");
   const auto antes = Todo(carpeta_);

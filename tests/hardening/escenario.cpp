@@ -1,5 +1,7 @@
 #include "escenario.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "support/temp_folder.h"
 #include "tables/dbf_fixture.h"
 #include "tables/table.h"
+#include "platform/locks.h"
 #include "tables/transfer_lock.h"
 #include "text/cp1252.h"
 #include "text/numbers.h"
@@ -103,8 +106,7 @@ Instantanea Toma(const fs::path& carpeta) {
   std::error_code error;
   for (const auto& entrada : fs::directory_iterator(carpeta, error)) {
     const std::string nombre = entrada.path().filename().string();
-    // The transfers' lock file stays, empty, as part of the folder.
-    if (entrada.is_regular_file() && nombre != tables::kTransferLockName) todo[nombre] = ReadBytes(entrada.path());
+    if (entrada.is_regular_file()) todo[nombre] = ReadBytes(entrada.path());
   }
   return todo;
 }
@@ -143,9 +145,19 @@ std::set<std::string> Sobrantes(const fs::path& carpeta, const std::set<std::str
   std::error_code error;
   for (const auto& entrada : fs::directory_iterator(carpeta, error)) {
     const std::string nombre = entrada.path().filename().string();
-    if (!esperados.count(nombre) && nombre != tables::kTransferLockName) sobran.insert(nombre);
+    if (!esperados.count(nombre)) sobran.insert(nombre);
   }
   return sobran;
+}
+
+bool DejaSuBloqueo(bool bloqueaORetira, const std::string& ruta) {
+  const std::string nombre = fs::path(ruta).filename().string();
+  return bloqueaORetira && (nombre == tables::kTransferLockName || nombre.ends_with(tables::kSagaLockMark));
+}
+
+void RetiraBloqueoQueQuedo(const std::string& ruta) {
+  EXPECT_TRUE(platform::LockFile::TryAcquire(ruta).has_value()) << ruta;
+  EXPECT_FALSE(fs::exists(ruta)) << ruta;
 }
 
 }  // namespace pontexa::test_support

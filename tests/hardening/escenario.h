@@ -38,6 +38,13 @@ std::string DescribeMezcla(const Instantanea& ahora, const Instantanea& viejas, 
 // Files of `carpeta` not named in `esperados`.
 std::set<std::string> Sobrantes(const std::filesystem::path& carpeta, const std::set<std::string>& esperados);
 
+// Whether a fault injected at `ruta` was the lock or the removal of a
+// transfer's lock file (the exchange folder's or a SAGA file's): the empty
+// file may then stay, unlocked, until the next transfer takes it and removes
+// it, which this does.
+bool DejaSuBloqueo(bool bloqueaORetira, const std::string& ruta);
+void RetiraBloqueoQueQuedo(const std::string& ruta);
+
 inline const std::set<std::string>& NombresSeisTablas() {
   static const std::set<std::string> nombres{"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF",
                                              "GRUPOST.DBF", "ASIGT.DBF", "DIASHORAST.DBF"};

@@ -17,8 +17,8 @@
 #include "escenario.h"
 #include "export/exportador.h"
 #include "platform/error.h"
-#include "platform/faults.h"
 #include "saga/document.h"
+#include "support/faults.h"
 #include "support/temp_folder.h"
 #include "support/usuario_comun.h"
 #include "tables/table_replacement.h"
@@ -180,6 +180,8 @@ TEST_F(FallosExportacion, CadaOperacionDeArchivoFallandoALaVez) {
         mensaje = error.what();
       }
     }
+    const auto& [operacion, ruta] = operaciones[objetivo];
+    if (DejaSuBloqueo(operacion == Operation::Lock || operacion == Operation::Remove, ruta)) RetiraBloqueoQueQuedo(ruta);
     if (mensaje.empty()) {
       EXPECT_EQ(SeisTablas(Toma(carpeta_)), SeisTablas(nuevas_));
     } else {

@@ -13,7 +13,7 @@
 #include "escenario.h"
 #include "import/importador.h"
 #include "platform/error.h"
-#include "platform/faults.h"
+#include "support/faults.h"
 #include "support/temp_folder.h"
 #include "support/usuario_comun.h"
 #include "tables/dbf_fixture.h"
@@ -164,17 +164,18 @@ TEST_F(FallosImportacion, TablaLeidaAbiertaPorOtroPrograma) {
 }
 
 TEST_F(FallosImportacion, CadaOperacionDeArchivoFallandoALaVez) {
-  std::size_t total = 0;
+  std::vector<std::pair<Operation, std::string>> operaciones;
   {
-    platform::faults::Scoped cuenta([&](Operation, const std::string&) {
-      ++total;
+    platform::faults::Scoped cuenta([&](Operation op, const std::string& ruta) {
+      operaciones.emplace_back(op, ruta);
       return false;
     });
     Importa();
   }
-  ASSERT_GT(total, 3u);
-  for (std::size_t objetivo = 0; objetivo < total; ++objetivo) {
-    SCOPED_TRACE("operación " + std::to_string(objetivo));
+  ASSERT_GT(operaciones.size(), 3u);
+  for (std::size_t objetivo = 0; objetivo < operaciones.size(); ++objetivo) {
+    const auto& [operacion, ruta] = operaciones[objetivo];
+    SCOPED_TRACE("operación " + std::to_string(objetivo) + " sobre " + ruta);
     WriteBytes(saga_, vieja_);
     std::size_t vista = 0;
     std::string error;
@@ -182,6 +183,7 @@ TEST_F(FallosImportacion, CadaOperacionDeArchivoFallandoALaVez) {
       platform::faults::Scoped fallo([&](Operation, const std::string&) { return vista++ == objetivo; });
       error = ImportaYCaptura();
     }
+    if (DejaSuBloqueo(operacion == Operation::Lock || operacion == Operation::Remove, ruta)) RetiraBloqueoQueQuedo(ruta);
     if (error.empty()) {
       // A failure the save can do without (its own lock): the file is new.
       EXPECT_EQ(ReadBytes(saga_), nueva_);

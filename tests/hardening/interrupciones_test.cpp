@@ -16,7 +16,9 @@
 #include "escenario.h"
 #include "import/importador.h"
 #include "support/temp_folder.h"
+#include "platform/locks.h"
 #include "tables/table_replacement.h"
+#include "tables/transfer_lock.h"
 
 namespace fs = std::filesystem;
 using Reloj = std::chrono::steady_clock;
@@ -43,6 +45,15 @@ Reloj::duration DuracionDe(const std::vector<std::string>& argv) {
   const RunResult resultado = RunChild(argv);
   EXPECT_EQ(resultado.exitCode, 0) << resultado.output;
   return Reloj::now() - inicio;
+}
+
+// The lock file a killed transfer left, if any: empty, and unlocked.
+std::set<std::string> TrasMatar(const fs::path& carpeta) {
+  const fs::path bloqueo = carpeta / std::string(tables::kTransferLockName);
+  if (!fs::exists(bloqueo)) return {};
+  EXPECT_EQ(fs::file_size(bloqueo), 0u);
+  EXPECT_TRUE(platform::FileLock::TryExclusive(bloqueo).has_value());
+  return {std::string(tables::kTransferLockName)};
 }
 
 void Restaura(const fs::path& carpeta, const Instantanea& contenido) {
@@ -88,7 +99,9 @@ TEST(Interrupciones, ExportacionMatadaEnCualquierMomento) {
     EXPECT_EQ(DescribeMezcla(ahora, viejas, nuevas), "");
     (SeisTablas(ahora) == SeisTablas(viejas) ? viejasTras : nuevasTras)++;
     EXPECT_EQ(ahora.at("SOLUC.DBF"), viejas.at("SOLUC.DBF"));
-    EXPECT_EQ(Sobrantes(carpeta, esperados), std::set<std::string>{});
+    // Nothing runs at SIGKILL: the empty lock file may stay until the next
+    // transfer takes it and removes it.
+    EXPECT_EQ(Sobrantes(carpeta, esperados), TrasMatar(carpeta));
     EXPECT_EQ(ReadBytes(saga), xml);
   }
   // The next run, uninterrupted, gives the new tables and nothing else.
@@ -138,13 +151,17 @@ TEST(Interrupciones, ImportacionMatadaEnCualquierMomento) {
     const std::string ahora = ReadBytes(saga);
     EXPECT_TRUE(ahora == vieja || ahora == nueva) << "archivo de SAGA a medias: " << ahora.size() << " bytes";
     (ahora == vieja ? viejaTras : nuevaTras)++;
-    EXPECT_EQ(Toma(carpeta), tablas);
+    Instantanea ahoraTablas = Toma(carpeta);
+    if (!TrasMatar(carpeta).empty()) ahoraTablas.erase(std::string(tables::kTransferLockName));
+    EXPECT_EQ(ahoraTablas, tablas);
 
-    // The next run finishes the job and leaves nothing beside the file.
+    // The next run finishes the job and leaves nothing beside the file, nor
+    // a lock file the killed one left.
     const RunResult siguiente = RunChild(importar);
     EXPECT_EQ(siguiente.exitCode, 0) << siguiente.output;
     EXPECT_EQ(ReadBytes(saga), nueva);
     EXPECT_EQ(Sobrantes(carpetaSaga, {"centro.xml"}), std::set<std::string>{});
+    EXPECT_EQ(Toma(carpeta), tablas);
   }
   std::cout << "importación de " << Segundos(duracion) << " s: " << matadas << " matadas, " << terminadas
             << " terminadas antes; el archivo quedó " << viejaTras << " veces viejo, " << nuevaTras << " nuevo\n";

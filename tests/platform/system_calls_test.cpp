@@ -1,4 +1,4 @@
-#include "platform/system_calls.h"
+#include "platform/detail/retry_on_interrupt.h"
 
 #include <gtest/gtest.h>
 

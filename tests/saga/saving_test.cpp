@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/faults.h"
 #include "saga/document.h"
+#include "support/faults.h"
 #include "support/temp_folder.h"
 #include "support/usuario_comun.h"
 

@@ -17,8 +17,7 @@
 #include <io.h>
 #endif
 
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/files.h"
+#include "platform/process.h"
 
 #ifdef _WIN32
 #include <stdlib.h>

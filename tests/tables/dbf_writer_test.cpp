@@ -7,8 +7,8 @@
 #include <string>
 
 #include "intercambio/tablas.h"
-#include "platform/faults.h"
 #include "platform/utf8_path.h"
+#include "support/faults.h"
 #include "support/temp_folder.h"
 #include "tables/table.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "intercambio/tablas.h"
-#include "platform/faults.h"
+#include "support/faults.h"
 #include "platform/utf8_path.h"
 #include "replacement_fixture.h"
 #include "support/temp_folder.h"
@@ -283,8 +283,6 @@ TEST_F(Interrupted, ChangedTableStopsTheRecoveryNamingIt) {
       {"PROFT, kept aside by a second name, saved in place", false, [&] { saveInPlace("PROFT"); },
        "la tabla PROFT ha cambiado desde entonces"},
       {"AULAT removed", false, [&] { fs::remove(folder / "AULAT.DBF"); }, "la tabla AULAT ya no está"},
-      {"the new ASIGNOMT, in place, saved again", false, [&] { saveInPlace("ASIGNOMT"); },
-       "la tabla ASIGNOMT ha cambiado desde entonces"},
       {"the new PROFT staged changed", false,
        [&] { WriteTable(intercambio::kProft, Staged("PROFT"), "otra"); },
        "la nueva tabla PROFT que se había preparado ha cambiado"},
@@ -319,6 +317,20 @@ TEST_F(Interrupted, ChangedTableStopsTheRecoveryNamingIt) {
     RecoverInterruptedReplacement(folder.Path());
     ExpectMarks(c.undoing ? "viejo" : "nuevo");
   }
+}
+
+// A table saved after its own switch (Mirvane's work on the new set) is
+// no obstacle: going forward only removes the old table kept aside, and
+// that table stays as it was saved.
+TEST_F(Interrupted, TableSavedAfterItsSwitchIsKeptAsSaved) {
+  StopSwitchAtProft();
+  WriteTable(intercambio::kAsignomt, folder / "ASIGNOMT.DBF", "de Mirvane");
+  EXPECT_EQ(InspectInterruptedReplacement(folder.Path()).action, Action::Complete);
+  RecoverInterruptedReplacement(folder.Path());
+  EXPECT_EQ(Entries(folder.Path()), kAfter);
+  EXPECT_EQ(MarkOf(folder.Path(), "ASIGNOMT"), "de Mirvane");
+  EXPECT_EQ(MarkOf(folder.Path(), "PROFT"), "nuevo");
+  EXPECT_EQ(MarkOf(folder.Path(), "AULAT"), "nuevo");
 }
 
 // The changed table of an export Mirvane saved over names itself, and the

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/faults.h"
+#include "support/faults.h"
 #include "support/temp_folder.h"
 #include "tables/table_layout.h"
 #include "tables/table_replacement.h"

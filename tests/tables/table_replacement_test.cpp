@@ -9,10 +9,11 @@
 #include <string>
 
 #include "intercambio/tablas.h"
-#include "platform/faults.h"
-#include "platform/files.h"
+#include "platform/file_probes.h"
+#include "platform/locks.h"
 #include "platform/utf8_path.h"
 #include "replacement_fixture.h"
+#include "support/faults.h"
 #include "support/temp_folder.h"
 #include "tables/dbf_writer.h"
 #include "tables/table.h"
@@ -354,7 +355,9 @@ TEST_F(Replacement, FailedSwitchStepNamesTheTable) {
   const Case cases[] = {
       {"the old table cannot be kept aside",
        [](faults::Operation op, const std::string& path) {
-         return op == faults::Operation::Rename && path.find(".PROFT.DBF.pontexa-viejo.") != std::string::npos;
+         // No hard link, and no moving it aside either.
+         return (op == faults::Operation::HardLink || op == faults::Operation::Rename) &&
+                path.find(".PROFT.DBF.pontexa-viejo.") != std::string::npos;
        },
        "quedan las anteriores: No se puede sustituir la tabla PROFT ("},
       {"the new table cannot be put in place, nor the old one back",

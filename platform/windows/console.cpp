@@ -1,6 +1,5 @@
 #include "platform/console.h"
 
-#ifdef _WIN32
 #include <windows.h>
 
 #include <iostream>
@@ -8,16 +7,9 @@
 #include <string_view>
 
 #include "platform/wide_text.h"
-#endif
 
 namespace pontexa::platform {
-
-#ifdef _WIN32
 namespace {
-
-// The few shell32 declarations this needs, resolved at run time so that the
-// executable links to nothing beyond kernel32.
-using CommandLineToArgvWFunction = wchar_t** (WINAPI*)(const wchar_t*, int*);
 
 // Gathers UTF-8 bytes and hands whole characters to the console as UTF-16.
 class ConsoleBuffer : public std::streambuf {
@@ -75,35 +67,11 @@ void UseConsoleFor(std::ostream& stream, DWORD which) {
 
 }  // namespace
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
-  const HMODULE shell = LoadLibraryW(L"shell32.dll");
-  const auto split = shell != nullptr ? reinterpret_cast<CommandLineToArgvWFunction>(
-                                            reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")))
-                                      : nullptr;
-  int count = 0;
-  wchar_t** wide = split != nullptr ? split(GetCommandLineW(), &count) : nullptr;
-  if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-  std::vector<std::string> args;
-  for (int i = 1; i < count; ++i) args.push_back(Utf8FromWide(wide[i]));
-  LocalFree(wide);
-  return args;
-}
-
 void UseUtf8Output() {
   // Anything printed past these streams (C stdio) is read as UTF-8 too.
   SetConsoleOutputCP(CP_UTF8);
   UseConsoleFor(std::cout, STD_OUTPUT_HANDLE);
   UseConsoleFor(std::cerr, STD_ERROR_HANDLE);
 }
-
-#else
-
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
-void UseUtf8Output() {}
-
-#endif
 
 }  // namespace pontexa::platform

@@ -1,0 +1,79 @@
+#pragma once
+
+// Replacing a file's content so that a reader, a crash or a failure meets
+// either the old content or the new one: a new file beside the target,
+// renamed over it. And, where a folder takes no new files, the one update
+// that can still be made (in place).
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace pontexa::platform {
+
+class FileLock;
+class OutputFile;
+class RemovedOnInterrupt;
+
+// Replaces `target` atomically: the bytes go to a temporary file in the same
+// folder, which is flushed, given the target's permissions and renamed over
+// it. Until Commit() returns, the target is untouched; on any failure (or when
+// the object dies without Commit) the temporary file is removed. A target
+// that is a symbolic link keeps its link: the file it finally names is the
+// one replaced, with the temporary in that file's own folder. The
+// temporary is locked while it is written, so the next AtomicFile of the same
+// target removes the ones a killed process left behind. An interruption
+// (Ctrl+C, SIGTERM) waits for the rename; once the rename is done the
+// outcome is decided and later ones no longer end the run (interrupts.h).
+class AtomicFile {
+ public:
+  explicit AtomicFile(const std::filesystem::path& target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Failures name the target, never the temporary the user does not know.
+  void Write(std::string_view bytes);
+  void Commit();
+  const std::filesystem::path& Target() const { return target_; }
+
+ private:
+  void CommitOrThrow();
+
+  std::filesystem::path target_;
+  std::filesystem::path destination_;  // target_ with its links followed
+  std::filesystem::path temporary_;
+  std::unique_ptr<RemovedOnInterrupt> onInterrupt_;  // the temporary, should a signal end the run
+  std::unique_ptr<OutputFile> out_;
+  std::unique_ptr<FileLock> lock_;
+  bool committed_ = false;
+};
+
+// Renames `from` over `to` (replacing it) and makes the rename durable.
+void ReplaceDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The same rename without flushing the folder: for a batch of renames that
+// ends with one SyncFolder.
+void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Gives `file` the second name `aside` in the same folder (a hard link), so
+// that a rename over `file` can later be undone; where the file system has
+// no hard links, moves `file` to `aside` instead. Either way `aside` then
+// holds the file's bytes.
+void KeepAside(const std::filesystem::path& file, const std::filesystem::path& aside);
+
+// `bytes` become the content of `file`: replaced atomically (AtomicFile) where
+// its folder takes new files or the file does not exist yet, else rewritten in
+// place. A symbolic link stays a link and its target changes. A read-only
+// file is refused as AtomicFile refuses it. Throws pontexa::Error naming the
+// file; a failure leaves the old content. For Mirvane.ini in a program
+// folder, where the user may write the file but not its folder.
+void UpdateFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Overwrites an existing file's content where it stands (same file, same
+// owner and links): the new bytes over the old, the rest cut, flushed to
+// disk. Not atomic: a reader may meet a mixture while it runs, and a crash
+// may leave one; on a reported failure the old bytes are written back.
+void RewriteInPlace(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace pontexa::platform

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the running program learns from the system about itself: its
+// arguments, its own path, its environment and the user's regional settings.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pontexa::platform {
+
+// The program's arguments after its name, as UTF-8. On Windows they are read
+// again from the system as UTF-16: argv holds them in the ANSI code page,
+// which loses every letter outside it.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Full path of the running executable; empty when the system does not say.
+std::filesystem::path ExecutablePath();
+
+// The decimal separator of the user's regional settings where the operating
+// system keeps one (Windows); empty elsewhere, where the locale variables tell.
+std::optional<char> NativeDecimalSeparator();
+
+// The value of an environment variable, if set.
+std::optional<std::string> GetEnv(const char* name);
+
+}  // namespace pontexa::platform
