@@ -66,6 +66,9 @@ bool ComprobarRaiz(Ejecucion& ejecucion, const saga::Document& documento) {
 void AvisarReemplazoPendiente(Ejecucion& ejecucion) {
   const Peticion& peticion = ejecucion.Pedida();
   if (!tables::InterruptedReplacementPending(peticion.carpeta)) return;
+  // PENDIENTE: whether the real run could finish that switch (the journal's
+  // own check, without touching it), told as an error in the journal's
+  // words, once the journal offers one.
   const std::string despues = peticion.direccion == Direccion::Exportar
                                   ? "la exportación real la completará primero"
                                   : "la importación real la completará antes de leerlas, así que lee tablas distintas "
