@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,13 @@ std::string ReadFile(const std::filesystem::path& path);
 // thing); throws as ReadFile otherwise.
 std::optional<std::string> ReadFileShared(const std::filesystem::path& path);
 
+// Reads `path` from its start in pieces of at most `pieceSize` bytes, giving
+// each to `take` until the file ends or `take` returns false: for a file that
+// need not sit in memory whole (a hash of it), or of which no more than a
+// little is wanted although it may be huge. Throws as ReadFile.
+void ReadFileInPieces(const std::filesystem::path& path, std::size_t pieceSize,
+                      const std::function<bool(std::string_view piece)>& take);
+
 // Throws pontexa::Error naming `path` unless it is a regular file (links
 // followed); `what` starts the message ("No se puede abrir").
 void RequireRegularFile(const std::filesystem::path& path, const std::string& what);
@@ -62,7 +70,7 @@ class OutputFile {
 
  private:
   void Finish(bool flush);
-  std::intptr_t file_;
+  std::intptr_t file_;  // the system's handle (platform/detail/system.h)
   std::uint64_t written_ = 0;
   bool closed_ = false;
   std::filesystem::path path_;
@@ -85,7 +93,8 @@ void RemoveFile(const std::filesystem::path& path);
 void RemoveFileQuietly(const std::filesystem::path& path);
 
 // A copy of `from`'s bytes as the new file `to`, which must not exist; the
-// copy is flushed to disk. Throws FileError naming the file that failed.
+// copy is flushed to disk, and a failed one leaves no part of it. Throws
+// FileError naming both.
 void CopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A second name `to` for the file `from` (a hard link) where the file system

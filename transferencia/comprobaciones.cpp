@@ -65,7 +65,20 @@ bool ComprobarRaiz(Ejecucion& ejecucion, const saga::Document& documento) {
 
 void AvisarReemplazoPendiente(Ejecucion& ejecucion) {
   const Peticion& peticion = ejecucion.Pedida();
-  if (!tables::InterruptedReplacementPending(peticion.carpeta)) return;
+  tables::PendingReplacement pendiente;
+  try {
+    pendiente = tables::InspectInterruptedReplacement(peticion.carpeta);
+  } catch (const pontexa::Error& error) {
+    ejecucion.Refusar({"reemplazo_rechazado", error.what(), Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
+    return;
+  }
+  if (pendiente.action == tables::PendingReplacement::Action::None) return;
+  if (pendiente.action == tables::PendingReplacement::Action::Refuse) {
+    // The real run's recovery would refuse and stop: the same words here.
+    ejecucion.Refusar({"reemplazo_rechazado", pendiente.message,
+                       Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
+    return;
+  }
   const std::string despues = peticion.direccion == Direccion::Exportar
                                   ? "la exportación real la completará primero"
                                   : "la importación real la completará antes de leerlas, así que lee tablas distintas "
@@ -143,7 +156,7 @@ namespace {
 // export stored them: without the blanks at their ends.
 tables::TextIndex IdsDelArchivo(const saga::Document& documento, std::string_view ruta) {
   tables::TextIndex ids;
-  for (const saga::Element& elemento : documento.SelectNodes(ruta)) {
+  for (const saga::Element& elemento : documento.ElementsAlong(ruta)) {
     if (std::optional<std::string> id = elemento.Attribute("id")) ids.Number(Clipper::AllTrim(*id));
   }
   return ids;

@@ -74,6 +74,14 @@ const Caso kCasos[] = {
        fs::create_directory(c / ("." + platform::Utf8(c.Saga().filename()) + std::string(tables::kSagaLockMark)));
      },
      "bloqueo_imposible", nullptr, /*soloImportar=*/true},
+    // A journal Pontexa did not write: the real run's recovery refuses it.
+    {"JournalNamingAFileOutsideTheFolder",
+     [](const CentroResuelto& c, Peticion&) {
+       WriteBytes(c / "victima.txt", "keep");
+       WriteBytes(c.Carpeta() / "PONTEXA.DIARIO",
+                  "PONTEXA-DIARIO 2\nSUSTITUIR\nPROFT\t/nope\t/nope2\t" + platform::Utf8(c / "victima.txt") + "\t1\n");
+     },
+     "reemplazo_rechazado", nullptr},
     {"RootThatIsNotDocument",
      [](const CentroResuelto& c, Peticion& p) {
        p.archivo = c / "ajustes.xml";

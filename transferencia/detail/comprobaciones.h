@@ -27,7 +27,8 @@ bool ComprobarRaiz(Ejecucion& ejecucion, const saga::Document& documento);
 // by a folder, a link or a socket; rights that do not allow one).
 void ComprobarBloqueos(Ejecucion& ejecucion);
 // An export killed half-way through its switch, which the real run finishes
-// first (a warning: the dry run does not).
+// first (a warning: the dry run does not), or whose journal the real run's
+// recovery would refuse (an error in its words).
 void AvisarReemplazoPendiente(Ejecucion& ejecucion);
 // The switch of the tables: a folder that takes no new files, an old table
 // that cannot be replaced.
