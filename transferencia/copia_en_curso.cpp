@@ -20,8 +20,9 @@ NuevaCopia& CopiaEnCurso::Empezar(const std::string& deshace) {
   const Peticion& peticion = ejecucion_.Pedida();
   Registro registro;
   registro.direccion = direccion_;
-  registro.archivo = peticion.archivo;
-  registro.carpeta = peticion.carpeta;
+  // Absolute: `deshacer` may run from anywhere.
+  registro.archivo = std::filesystem::absolute(peticion.archivo).lexically_normal();
+  registro.carpeta = std::filesystem::absolute(peticion.carpeta).lexically_normal();
   registro.deshace = deshace;
   return copia_.emplace(almacen_, std::move(registro));
 }

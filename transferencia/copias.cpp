@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/utf8_path.h"
+#include "platform/files.h"
 #include "tables/sha256.h"
 #include "transferencia/detail/indice_de_copia.h"
 #include "transferencia/detail/json_valido.h"
@@ -179,10 +180,14 @@ std::optional<std::string> PorQueNoSePuedeCopiar(const fs::path& almacen) {
 }
 
 Huella HuellaDe(const fs::path& archivo) {
-  const std::string bytes = platform::ReadFile(archivo);
   tables::Sha256 sha;
-  sha.Add(bytes);
-  return {bytes.size(), sha.HexDigest()};
+  std::uint64_t tamano = 0;
+  platform::ReadFileInPieces(archivo, std::size_t{1} << 20, [&](std::string_view trozo) {
+    sha.Add(trozo);
+    tamano += trozo.size();
+    return true;
+  });
+  return {tamano, sha.HexDigest()};
 }
 
 std::vector<Entrada> LeerCopias(const fs::path& almacen) {
@@ -280,7 +285,7 @@ void NuevaCopia::Fallar(const std::string& motivo) const {
 void NuevaCopia::Guardar(const std::string& tabla, const fs::path& ruta) {
   ArchivoCopiado archivo;
   archivo.tabla = tabla;
-  archivo.ruta = ruta;
+  archivo.ruta = fs::absolute(ruta).lexically_normal();
   std::error_code error;
   archivo.existia = fs::exists(ruta, error);
   if (archivo.existia) {
@@ -319,6 +324,23 @@ void NuevaCopia::Asegurar() {
     platform::SyncFolder(almacen_);
   } catch (const pontexa::Error& fallo) {
     Fallar(fallo.what());
+  }
+}
+
+void NuevaCopia::ConservarSiCambio() {
+  for (const ArchivoCopiado& archivo : registro_.archivos) {
+    try {
+      std::error_code error;
+      const bool existe = fs::exists(archivo.ruta, error);
+      if (existe != archivo.existia) {
+        terminada_ = true;
+      } else if (existe) {
+        const Huella ahora = HuellaDe(archivo.ruta);
+        terminada_ |= ahora.tamano != archivo.tamanoAntes || ahora.sha256 != archivo.sha256Antes;
+      }
+    } catch (const pontexa::Error&) {
+      terminada_ = true;  // unknown: kept
+    }
   }
 }
 

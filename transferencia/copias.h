@@ -110,6 +110,10 @@ class NuevaCopia {
   // removed. Never throws for what is done already: a failure here leaves
   // the entry "sin terminar" and the transfer stands.
   void Terminar(const Informe* informe, std::size_t avisos);
+  // For a transfer that failed: the entry stays ("sin terminar") when a
+  // kept file is no longer what stands at its path, as it holds the only
+  // copy; otherwise it goes with the object.
+  void ConservarSiCambio();
 
   const std::filesystem::path& Carpeta() const { return carpeta_; }
   const Registro& Registrado() const { return registro_; }

@@ -48,16 +48,17 @@ void Exportar(Ejecucion& ejecucion) {
                                  return exportacion::EscribirTablas(documento, reemplazo, peticion.ajustes,
                                                                     peticion.progreso, ejecucion.ParaLosPasos());
                                }).registros;
-  // PENDIENTE: told from inside Commit() once the switch offers a hook after
-  // its own checks and locks, with the files it really replaces (a table
-  // that is a link is replaced where it points).
   const std::vector<TablaQueSeSustituye> tablas = TablasDeLaCarpeta(peticion.carpeta);
   if (peticion.antesDeSustituir) ejecucion.resultado.copia = peticion.antesDeSustituir->Tablas(peticion, tablas);
-  NuevaCopia& nueva = copia.Empezar();
-  // A table that is a link is replaced where it points: that file is kept.
-  for (const TablaQueSeSustituye& tabla : tablas) nueva.Guardar(tabla.tabla, tabla.archivo);
-  nueva.Asegurar();
-  reemplazo.Commit();
+  // The copy is made once every check of the switch passed and the old
+  // tables are locked, of the files it really replaces (where a link points).
+  copia.Sustituir([&] {
+    reemplazo.Commit([&](const std::vector<tables::TableSwitch>& cambios) {
+      NuevaCopia& nueva = copia.Empezar();
+      for (const tables::TableSwitch& cambio : cambios) nueva.Guardar(cambio.table, cambio.replaced);
+      nueva.Asegurar();
+    });
+  });
   copia.Terminar();
   // Each new table stands as TABLE.DBF, whatever the letter case of the old.
   for (const TablaQueSeSustituye& tabla : tablas) {

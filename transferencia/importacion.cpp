@@ -46,7 +46,7 @@ void Importar(Ejecucion& ejecucion) {
   NuevaCopia& nueva = copia.Empezar();
   nueva.Guardar("", peticion.archivo);
   nueva.Asegurar();
-  SinAgotarMemoria("guardar el archivo de SAGA", peticion.archivo, [&] { documento.Save(); });
+  copia.Sustituir([&] { SinAgotarMemoria("guardar el archivo de SAGA", peticion.archivo, [&] { documento.Save(); }); });
   copia.Terminar();
   ejecucion.resultado.sustituidos.push_back(peticion.archivo);
 }

@@ -22,6 +22,18 @@ class CopiaEnCurso {
 
   // The entry, made now (NuevaCopia: throws with nothing replaced).
   NuevaCopia& Empezar(const std::string& deshace = {});
+  // Runs `sustituir` (the switch, the save). Should it fail having replaced
+  // something all the same (a switch left half done, finished by the next
+  // run), the entry stays, unfinished: it holds what was replaced.
+  template <typename Trabajo>
+  void Sustituir(Trabajo&& sustituir) {
+    try {
+      sustituir();
+    } catch (...) {
+      if (copia_) copia_->ConservarSiCambio();
+      throw;
+    }
+  }
   // After the run replaced what it kept: the entry finished, the result told.
   void Terminar();
 
