@@ -144,27 +144,7 @@ void CrearCarpetas(const fs::path& carpeta) {
 
 }  // namespace
 
-fs::path CarpetaDeCopias() {
-#ifdef _WIN32
-  const std::optional<std::string> local = platform::GetEnv("LOCALAPPDATA");
-  if (!local || local->empty()) {
-    throw pontexa::Error("No se sabe dónde guardar la copia de lo que se va a sustituir: falta la variable LOCALAPPDATA");
-  }
-  return platform::PathFromUtf8(*local) / "Pontexa" / "copias";
-#else
-  // A relative XDG_DATA_HOME is to be ignored, as the other programs do.
-  if (const std::optional<std::string> datos = platform::GetEnv("XDG_DATA_HOME");
-      datos && !datos->empty() && platform::PathFromUtf8(*datos).is_absolute()) {
-    return platform::PathFromUtf8(*datos) / "pontexa" / "copias";
-  }
-  const std::optional<std::string> casa = platform::GetEnv("HOME");
-  if (!casa || casa->empty()) {
-    throw pontexa::Error(
-        "No se sabe dónde guardar la copia de lo que se va a sustituir: faltan las variables XDG_DATA_HOME y HOME");
-  }
-  return platform::PathFromUtf8(*casa) / ".local" / "share" / "pontexa" / "copias";
-#endif
-}
+fs::path CarpetaDeCopias() { return platform::UserDataFolder("Pontexa") / "copias"; }
 
 std::optional<std::string> PorQueNoSePuedeCopiar(const fs::path& almacen) {
   std::error_code error;
