@@ -25,6 +25,13 @@ class CopiasAparte final : public ::testing::Environment {
     const std::string datos = platform::Utf8(gDatos->Path());
     SetEnv("XDG_DATA_HOME", datos);
     SetEnv("LOCALAPPDATA", datos);
+    // Open to every user: a permission test runs its transfer as another
+    // user (usuario_comun.h), whose copy goes here too.
+    const std::filesystem::path almacen = AlmacenDeLaPrueba();
+    std::filesystem::create_directories(almacen);
+    for (std::filesystem::path carpeta = almacen; carpeta != gDatos->Path().parent_path(); carpeta = carpeta.parent_path()) {
+      std::filesystem::permissions(carpeta, std::filesystem::perms::all, std::filesystem::perm_options::add);
+    }
   }
   void TearDown() override { gDatos.reset(); }
 };
