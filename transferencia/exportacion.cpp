@@ -49,11 +49,17 @@ void Exportar(Ejecucion& ejecucion) {
                                                                     peticion.progreso, ejecucion.ParaLosPasos());
                                }).registros;
   const std::vector<TablaQueSeSustituye> tablas = TablasDeLaCarpeta(peticion.carpeta);
-  if (peticion.antesDeSustituir) ejecucion.resultado.copia = peticion.antesDeSustituir->Tablas(peticion, tablas);
   // The copy is made once every check of the switch passed and the old
   // tables are locked, of the files it really replaces (where a link points).
   copia.Sustituir([&] {
     reemplazo.Commit([&](const std::vector<tables::TableSwitch>& cambios) {
+      if (peticion.antesDeSustituir) {
+        std::vector<TablaQueSeSustituye> sustituidas;
+        for (const tables::TableSwitch& cambio : cambios) {
+          sustituidas.push_back({cambio.table, cambio.replaced, cambio.existed});
+        }
+        ejecucion.resultado.copia = peticion.antesDeSustituir->Tablas(peticion, sustituidas);
+      }
       NuevaCopia& nueva = copia.Empezar();
       for (const tables::TableSwitch& cambio : cambios) nueva.Guardar(cambio.table, cambio.replaced);
       nueva.Asegurar();
