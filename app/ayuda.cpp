@@ -7,32 +7,59 @@
 
 namespace pontexa::app {
 
-std::filesystem::path UbicarAyuda(const std::filesystem::path& junto) {
+namespace {
+
+bool ExisteArchivo(const std::filesystem::path& archivo) {
   std::error_code error;
-  if (std::filesystem::is_regular_file(junto, error)) return junto;
+  return std::filesystem::is_regular_file(archivo, error);
+}
+
+}  // namespace
+
+std::filesystem::path UbicarAyuda(const std::filesystem::path& junto) {
+  if (ExisteArchivo(junto)) return junto;
   const std::filesystem::path compartido = junto.parent_path().parent_path() / "share" / "pontexa" / junto.filename();
-  if (std::filesystem::is_regular_file(compartido, error)) return compartido;
+  if (ExisteArchivo(compartido)) return compartido;
   return junto;
 }
 
-void AyudaHtml::ComprobarArchivo() {
-#ifndef _WIN32
-  archivo_ = UbicarAyuda(archivo_);
-#endif
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(archivo_, error)) {
-    throw pontexa::Error("No se encuentra el archivo de ayuda " + platform::Quoted(archivo_));
+// The help file maps its one context, 1 (the dialog and all its controls),
+// to the start page, which is also the contents; any other number falls back
+// to it as well.
+std::filesystem::path PaginaDeAyuda(const std::filesystem::path& archivoAyuda, [[maybe_unused]] std::optional<int> contexto) {
+  return archivoAyuda.parent_path() / "ayuda" / "index.htm";
+}
+
+AperturaDeAyuda ElegirApertura(const std::vector<MedioDeAyuda>& medios, const std::filesystem::path& archivoAyuda,
+                               std::optional<int> contexto) {
+  const std::filesystem::path pagina = PaginaDeAyuda(archivoAyuda, contexto);
+  for (const MedioDeAyuda& medio : medios) {
+    switch (medio.tipo) {
+      case MedioDeAyuda::Tipo::VisorAyudaHtml:
+        if (ExisteArchivo(archivoAyuda)) return {medio, archivoAyuda, contexto};
+        break;
+      case MedioDeAyuda::Tipo::Navegador:
+        if (ExisteArchivo(pagina)) return {medio, pagina, std::nullopt};
+        break;
+      case MedioDeAyuda::Tipo::VisorChm:
+        // These viewers take no context number: the file opens at its start.
+        if (ExisteArchivo(archivoAyuda)) return {medio, archivoAyuda, std::nullopt};
+        break;
+    }
   }
+  if (medios.empty()) {
+    std::string texto = "No hay ningún programa para mostrar la ayuda: instale un navegador o un visor de archivos CHM";
+    if (ExisteArchivo(pagina)) texto += ". La ayuda está en " + platform::Quoted(pagina);
+    throw pontexa::Error(texto);
+  }
+  if (!ExisteArchivo(archivoAyuda)) {
+    throw pontexa::Error("No se encuentra el archivo de ayuda " + platform::Quoted(archivoAyuda));
+  }
+  throw pontexa::Error("No se encuentra la página de ayuda " + platform::Quoted(pagina));
 }
 
-void AyudaHtml::Contenido() {
-  ComprobarArchivo();
-  Abrir(nullptr);
-}
-
-void AyudaHtml::Tema(int contexto) {
-  ComprobarArchivo();
-  Abrir(&contexto);
+void AyudaHtml::Abrir(std::optional<int> contexto) {
+  abridor_(ElegirApertura(medios_(), UbicarAyuda(archivo_), contexto));
 }
 
 }  // namespace pontexa::app

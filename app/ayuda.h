@@ -1,10 +1,18 @@
 #pragma once
 
-// The help file "SAGA.chm": its table of contents and its topics by context
-// number. ayuda.cpp checks for the file and is compiled into each view; the
-// viewer is each operating system's (app/qt/ayuda_qt.cpp, app/win32/ayuda_win32.cpp).
+// The help: the compiled help file "SAGA.chm" and the same Spanish pages as
+// HTML files (ayuda/*.htm beside it). Which of them opens, and with what,
+// depends on what the system can show: Windows' HTML Help viewer; a browser
+// (under Wine, whose HTML Help shows blank pages, and on Linux, where CHM
+// viewers may show the pages' raw source); a CHM viewer only where there is
+// no browser. The choice is made here, toolkit-free; each view finds its
+// system's means and opens (app/qt/ayuda_qt.cpp, app/win32/ayuda_win32.cpp).
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace pontexa::app {
 
@@ -20,25 +28,63 @@ class Ayuda {
 // data files; `junto` itself when neither exists.
 std::filesystem::path UbicarAyuda(const std::filesystem::path& junto);
 
-// Opens a compiled HTML help file: on Windows with the HTML help viewer,
-// elsewhere with an installed CHM viewer (xchm, kchmviewer), else its pages
-// as HTML (ayuda/index.htm beside it) in the browser, else the desktop's
-// handler for the file. Throws pontexa::Error when the file is missing or
-// nothing can show it.
+// The HTML page a request leads to, in the folder "ayuda" beside the help
+// file: the topic of a context number, or with none the contents (the
+// start page, which lists every page).
+std::filesystem::path PaginaDeAyuda(const std::filesystem::path& archivoAyuda, std::optional<int> contexto);
+
+// A means the system has of showing the help.
+struct MedioDeAyuda {
+  enum class Tipo {
+    VisorAyudaHtml,  // Windows' HTML Help viewer, given the .chm
+    Navegador,       // the system's browser, given a page
+    VisorChm,        // a CHM viewer program, given the .chm
+  };
+  Tipo tipo;
+  // The program to start (Linux: xdg-open, a CHM viewer); empty where the
+  // system itself opens the file (Windows' shell, its HTML Help).
+  std::filesystem::path programa;
+  friend bool operator==(const MedioDeAyuda&, const MedioDeAyuda&) = default;
+};
+
+// What one request opens, and with what.
+struct AperturaDeAyuda {
+  MedioDeAyuda medio;
+  std::filesystem::path archivo;  // the .chm, or the page
+  std::optional<int> contexto;    // HTML Help's topic; none for the contents
+  friend bool operator==(const AperturaDeAyuda&, const AperturaDeAyuda&) = default;
+};
+
+// The first of `medios` (in the system's order of preference) whose file
+// exists. Throws pontexa::Error naming the help file when neither it nor its
+// pages exist, or saying what to install when the system has no means.
+AperturaDeAyuda ElegirApertura(const std::vector<MedioDeAyuda>& medios, const std::filesystem::path& archivoAyuda,
+                               std::optional<int> contexto);
+
+// Each system's part, defined by its view.
+// The means of this system, in order of preference.
+std::vector<MedioDeAyuda> MediosDelSistema();
+// Opens as chosen; throws pontexa::Error in the system's words when it cannot.
+void AbrirEnElSistema(const AperturaDeAyuda& apertura);
+
+// The help of "SAGA.chm": the table of contents ("F1 AYUDA") and topics by
+// context number (F1).
 class AyudaHtml : public Ayuda {
  public:
-  explicit AyudaHtml(std::filesystem::path archivo) : archivo_(std::move(archivo)) {}
-  void Contenido() override;
-  void Tema(int contexto) override;
-  const std::filesystem::path& Archivo() const { return archivo_; }
+  using Medios = std::function<std::vector<MedioDeAyuda>()>;
+  using Abridor = std::function<void(const AperturaDeAyuda&)>;
+
+  // The program passes MediosDelSistema and AbrirEnElSistema; tests their own.
+  AyudaHtml(std::filesystem::path archivo, Medios medios, Abridor abridor)
+      : archivo_(std::move(archivo)), medios_(std::move(medios)), abridor_(std::move(abridor)) {}
+  void Contenido() override { Abrir(std::nullopt); }
+  void Tema(int contexto) override { Abrir(contexto); }
 
  private:
-  // Finds the file (off Windows also under ../share/pontexa) or throws
-  // pontexa::Error naming it.
-  void ComprobarArchivo();
-  // Each operating system's part: the viewer, at the contents or at one topic.
-  void Abrir(const int* contexto) const;
+  void Abrir(std::optional<int> contexto);
   std::filesystem::path archivo_;
+  Medios medios_;
+  Abridor abridor_;
 };
 
 }  // namespace pontexa::app

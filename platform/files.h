@@ -62,7 +62,7 @@ class OutputFile {
 
  private:
   void Finish(bool flush);
-  std::intptr_t file_;
+  std::intptr_t file_;  // the system's handle (platform/detail/system.h)
   std::uint64_t written_ = 0;
   bool closed_ = false;
   std::filesystem::path path_;
@@ -85,7 +85,8 @@ void RemoveFile(const std::filesystem::path& path);
 void RemoveFileQuietly(const std::filesystem::path& path);
 
 // A copy of `from`'s bytes as the new file `to`, which must not exist; the
-// copy is flushed to disk. Throws FileError naming the file that failed.
+// copy is flushed to disk, and a failed one leaves no part of it. Throws
+// FileError naming both.
 void CopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Creates one folder, whose parent exists. Throws FileError naming it, also

@@ -1,6 +1,5 @@
 #include "app/qt/MainForm.h"
 
-#include <algorithm>
 #include <utility>
 
 #include <QApplication>
@@ -18,8 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QWindow>
 
+#include "app/aplicacion.h"
 #include "app/ayuda.h"
 #include "app/qt/GradientPanel.h"
 #include "app/qt/ventanas_nativas.h"
@@ -108,7 +107,7 @@ void TMForm::CrearComponentes() {
   // A fixed dialog frame: a close box, no minimize or maximize box, no resizing.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(632, 266);
+  setFixedSize(kAnchoDialogo, kAltoDialogo);
   setFont(FuenteDelDialogo());
   QPalette paleta = palette();
   paleta.setColor(QPalette::Window, paleta.color(QPalette::Button));
@@ -194,6 +193,7 @@ bool TMForm::ExisteVentana(std::uint32_t handle) { return entorno_.ventanas.Exis
 void TMForm::Acoplar(std::uint32_t handle) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   entorno_.ventanas.Acoplar(*this, handle);
+  anfitriona_ = handle;
 }
 
 void TMForm::AyudaContenido() { entorno_.ayuda.Contenido(); }
@@ -210,14 +210,19 @@ void TMForm::Mostrar() {
 }
 
 void TMForm::Centrar() {
+  if (anfitriona_) {
+    // Docked: within the parent window's inside, whatever the screen's size.
+    // A parent that cannot be measured keeps the dialog at its top left.
+    const QSize area = entorno_.ventanas.Tamano(*anfitriona_).value_or(QSize());
+    const Desplazamiento d = app::Centrado(area.width(), area.height(), width(), height());
+    move(d.x, d.y);
+    return;
+  }
   const QScreen* pantalla = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
   if (pantalla == nullptr) return;
   const QRect area = pantalla->geometry();
-  const int x = std::max(0, (area.width() - width()) / 2);
-  const int y = std::max(0, (area.height() - height()) / 2);
-  // Docked, the same numbers count within the parent window.
-  const bool acoplado = windowHandle() != nullptr && windowHandle()->parent() != nullptr;
-  move(acoplado ? QPoint(x, y) : area.topLeft() + QPoint(x, y));
+  const Desplazamiento d = app::Centrado(area.width(), area.height(), width(), height());
+  move(area.topLeft() + QPoint(d.x, d.y));
 }
 
 void TMForm::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 // layout and look, and the events they report to the form's logic
 // (app/formulario.h), whose requests this view answers.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -104,6 +105,8 @@ class TMForm : public QDialog, public Vista {
 
   EntornoQt entorno_;
   std::optional<Formulario> logica_;
+  // The foreign window the dialog is docked into, once it is.
+  std::optional<std::uint32_t> anfitriona_;
   bool cerrado_ = false;
 };
 

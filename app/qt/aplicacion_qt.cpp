@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -17,8 +18,10 @@ void PrepararAplicacion() {
   QCoreApplication::setApplicationName(QString::fromUtf8(kTituloAplicacion));
 
   // The form speaks Spanish whatever the desktop's language, so Qt's own
-  // dialogs do too ("Aceptar", "Cancelar", "Buscar en"...). Without the
-  // translations installed they stay in English, which is no failure.
+  // dialogs do too ("Aceptar", "Cancelar", "Buscar en"...), with Spanish
+  // dates and names of file types. Without the translations installed they
+  // stay in English, which is no failure.
+  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
   auto* traductor = new QTranslator(QCoreApplication::instance());
   if (traductor->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(traductor);

@@ -1,8 +1,20 @@
 #include "app/qt/dialogos_qt.h"
 
+#include <algorithm>
+
 #include <QDir>
-#include <QMessageBox>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QListView>
+#include <QLocale>
+#include <QSplitter>
 #include <QStringList>
+#include <QTreeView>
 
 #include "app/aplicacion.h"
 #include "app/qt/rutas.h"
@@ -11,9 +23,79 @@ namespace pontexa::app {
 
 namespace {
 
-void Caja(QWidget* padre, QMessageBox::Icon icono, const QString& texto) {
-  QMessageBox caja(icono, QString::fromUtf8(kTituloAplicacion), texto, QMessageBox::Ok, padre);
-  caja.exec();
+// The columns of Qt's file model.
+enum Columna { kNombre = 0, kTamano = 1, kTipo = 2, kFecha = 3 };
+
+// The file list in Spanish whatever the desktop's language: Qt's file model
+// writes sizes and dates in the system's locale, and its word for a folder
+// ("Folder") has no Spanish translation in Qt's catalogue. The types of files
+// come from the MIME database in the application's language (Spanish).
+class ListaEnEspanol : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& indice, int rol) const override {
+    const auto* archivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (rol != Qt::DisplayRole || archivos == nullptr || !indice.isValid()) {
+      return QIdentityProxyModel::data(indice, rol);
+    }
+    const QModelIndex origen = mapToSource(indice);
+    const QFileInfo info = archivos->fileInfo(origen);
+    const QLocale espanol;
+    switch (indice.column()) {
+      case kTamano:
+        if (info.isFile()) return espanol.formattedDataSize(info.size());
+        break;
+      case kTipo:
+        if (info.isRoot()) return QStringLiteral("Unidad");
+        if (info.isDir()) return QStringLiteral("Carpeta");
+        break;
+      case kFecha:
+        return espanol.toString(archivos->lastModified(origen), QLocale::ShortFormat);
+      default:
+        break;
+    }
+    return QIdentityProxyModel::data(indice, rol);
+  }
+};
+
+// Columns as wide as their heading and their entries, the name taking what is
+// left; the places on the left as wide as their names.
+void ColumnasEnteras(QFileDialog& dialogo) {
+  if (auto* lista = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* cabecera = lista->header();
+    cabecera->setStretchLastSection(false);
+    cabecera->setSectionResizeMode(kNombre, QHeaderView::Stretch);
+    for (int columna : {kTamano, kTipo, kFecha}) cabecera->setSectionResizeMode(columna, QHeaderView::ResizeToContents);
+  }
+  auto* lugares = dialogo.findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* division = dialogo.findChild<QSplitter*>(QStringLiteral("splitter"));
+  if (lugares != nullptr && division != nullptr && division->count() == 2) {
+    const int ancho = lugares->sizeHintForColumn(0) + 2 * lugares->frameWidth() + 8;
+    QList<int> anchos = division->sizes();
+    const int total = anchos[0] + anchos[1];
+    anchos[0] = std::max(anchos[0], ancho);
+    anchos[1] = std::max(0, total - anchos[0]);
+    division->setSizes(anchos);
+  }
+}
+
+// Qt's dialog is about 600 pixels wide, too narrow for the Spanish headings
+// ("Última modificación") beside a name.
+constexpr int kAnchoDialogoArchivo = 780;
+constexpr int kAltoDialogoArchivo = 460;
+
+// A window manager's title bar: an icon, the title and three buttons. Qt
+// leaves 50 pixels beside the title, which cut "Pontexa" to "Po…xa": room
+// here for a 24-pixel icon, three 32-pixel buttons and margins, with the
+// title in a bold font a fifth larger than the box's.
+constexpr int kBarraDeTituloSinTexto = 160;
+
+int AnchoParaElTitulo(const QMessageBox& caja) {
+  QFont fuente = caja.font();
+  fuente.setBold(true);
+  fuente.setPixelSize(QFontInfo(caja.font()).pixelSize() * 6 / 5);
+  return QFontMetrics(fuente).horizontalAdvance(caja.windowTitle()) + kBarraDeTituloSinTexto;
 }
 
 }  // namespace
@@ -27,7 +109,22 @@ std::unique_ptr<QFileDialog> CrearDialogoArchivo(QWidget* padre, const OpcionesA
   dialogo->setDefaultSuffix(QString::fromStdString(opciones.extension));
   const QString carpeta = TextoDe(opciones.carpetaInicial);
   if (!carpeta.isEmpty() && QDir(carpeta).exists()) dialogo->setDirectory(carpeta);
+  // Only Qt's own dialog takes these; a desktop's native one speaks the
+  // desktop's language and sizes itself.
+  dialogo->setProxyModel(new ListaEnEspanol(dialogo.get()));
+  ColumnasEnteras(*dialogo);
+  dialogo->resize(dialogo->size().expandedTo(QSize(kAnchoDialogoArchivo, kAltoDialogoArchivo)));
   return dialogo;
+}
+
+std::unique_ptr<QMessageBox> CrearCaja(QWidget* padre, QMessageBox::Icon icono, const QString& texto) {
+  auto caja = std::make_unique<QMessageBox>(icono, QString::fromUtf8(kTituloAplicacion), texto, QMessageBox::Ok, padre);
+  // The box sizes itself from its layout whenever it is shown or laid out
+  // again (details added, say); the text's label stays, and with it this.
+  if (auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    etiqueta->setMinimumWidth(AnchoParaElTitulo(*caja));
+  }
+  return caja;
 }
 
 std::optional<std::filesystem::path> DialogosQt::PedirArchivo(QWidget* padre, const OpcionesArchivo& opciones) {
@@ -38,8 +135,8 @@ std::optional<std::filesystem::path> DialogosQt::PedirArchivo(QWidget* padre, co
   return RutaDe(elegidos.front());
 }
 
-void DialogosQt::Mensaje(QWidget* padre, const QString& texto) { Caja(padre, QMessageBox::NoIcon, texto); }
+void DialogosQt::Mensaje(QWidget* padre, const QString& texto) { CrearCaja(padre, QMessageBox::NoIcon, texto)->exec(); }
 
-void DialogosQt::Error(QWidget* padre, const QString& texto) { Caja(padre, QMessageBox::Critical, texto); }
+void DialogosQt::Error(QWidget* padre, const QString& texto) { CrearCaja(padre, QMessageBox::Critical, texto)->exec(); }
 
 }  // namespace pontexa::app

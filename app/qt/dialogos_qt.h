@@ -5,13 +5,20 @@
 #include <memory>
 
 #include <QFileDialog>
+#include <QMessageBox>
 
 #include "app/qt/dialogos.h"
 
 namespace pontexa::app {
 
-// A file dialog set up from the options: open mode, any file name accepted.
+// A file dialog set up from the options: open mode, any file name accepted;
+// Qt's own dialog shows its list all in Spanish, with whole columns.
 std::unique_ptr<QFileDialog> CrearDialogoArchivo(QWidget* padre, const OpcionesArchivo& opciones);
+
+// A message box titled with the application's title, one button, wide
+// enough for a window manager to show that title whole. What a box says
+// beyond its text (details) is added to the box this returns.
+std::unique_ptr<QMessageBox> CrearCaja(QWidget* padre, QMessageBox::Icon icono, const QString& texto);
 
 class DialogosQt : public Dialogos {
  public:

@@ -16,11 +16,21 @@ namespace pontexa::app {
 VentanasDelSistema::VentanasDelSistema() = default;
 VentanasDelSistema::~VentanasDelSistema() = default;
 
+#ifdef PONTEXA_CON_XCB
+namespace {
+
+xcb_connection_t* ConexionX11() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+}  // namespace
+#endif
+
 bool VentanasDelSistema::Existe(std::uint32_t handle) {
   if (handle == 0) return false;
 #ifdef PONTEXA_CON_XCB
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    xcb_connection_t* conexion = x11->connection();
+  if (xcb_connection_t* conexion = ConexionX11()) {
     xcb_generic_error_t* error = nullptr;
     xcb_get_window_attributes_reply_t* respuesta =
         xcb_get_window_attributes_reply(conexion, xcb_get_window_attributes(conexion, handle), &error);
@@ -33,6 +43,23 @@ bool VentanasDelSistema::Existe(std::uint32_t handle) {
   // No asking without X11 (another Qt platform plugin, or built without xcb):
   // take the handle at its word.
   return true;
+}
+
+std::optional<QSize> VentanasDelSistema::Tamano([[maybe_unused]] std::uint32_t handle) {
+#ifdef PONTEXA_CON_XCB
+  if (xcb_connection_t* conexion = ConexionX11()) {
+    // An X window's size is its inside: the frame, if any, is the window
+    // manager's own window around it.
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* respuesta = xcb_get_geometry_reply(conexion, xcb_get_geometry(conexion, handle), &error);
+    std::optional<QSize> tamano;
+    if (respuesta != nullptr) tamano = QSize(respuesta->width, respuesta->height);
+    std::free(respuesta);
+    std::free(error);
+    return tamano;
+  }
+#endif
+  return std::nullopt;
 }
 
 void VentanasDelSistema::Acoplar(QWidget& ventana, std::uint32_t handle) {

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+
+#include <QSize>
 
 class QWidget;
 class QWindow;
@@ -18,6 +21,9 @@ class VentanasNativas {
   virtual bool Existe(std::uint32_t handle) = 0;
   // Makes `ventana` a child of that window.
   virtual void Acoplar(QWidget& ventana, std::uint32_t handle) = 0;
+  // The size of that window's inside, where a child is placed; nothing when
+  // it cannot be asked.
+  virtual std::optional<QSize> Tamano(std::uint32_t handle) = 0;
 };
 
 class VentanasDelSistema : public VentanasNativas {
@@ -26,6 +32,7 @@ class VentanasDelSistema : public VentanasNativas {
   ~VentanasDelSistema() override;
   bool Existe(std::uint32_t handle) override;
   void Acoplar(QWidget& ventana, std::uint32_t handle) override;
+  std::optional<QSize> Tamano(std::uint32_t handle) override;
 
  private:
   // The foreign parent must outlive the docked window: whoever owns this

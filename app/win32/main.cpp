@@ -5,18 +5,15 @@
 //                                      HWND (hexadecimal, no prefix)
 
 #include <windows.h>
-#include <shellapi.h>
-
-#include <string>
-#include <vector>
+#include <ole2.h>
 
 #include "app/aplicacion.h"
 #include "app/arranque.h"
 #include "app/ayuda.h"
 #include "app/transferencias_nucleo.h"
 #include "app/win32/ventana_principal.h"
+#include "app/win32/wine.h"
 #include "platform/process.h"
-#include "platform/wide_text.h"
 #ifdef PONTEXA_SEAMS_DE_PRUEBA
 #include "app/seams_de_prueba.h"
 #endif
@@ -26,24 +23,28 @@ using namespace pontexa;
 
 namespace {
 
-// The parameters as UTF-16 from the system, as UTF-8 for the program.
-std::vector<std::string> Parametros() {
-  int cuantos = 0;
-  LPWSTR* lista = CommandLineToArgvW(GetCommandLineW(), &cuantos);
-  std::vector<std::string> parametros;
-  for (int i = 1; lista != nullptr && i < cuantos; ++i) parametros.push_back(platform::Utf8FromWide(lista[i]));
-  LocalFree(lista);
-  return parametros;
+app::Acoplamiento::Modo ModoDeAcople() {
+#ifdef PONTEXA_SEAMS_DE_PRUEBA
+  // PONTEXA_PRUEBA_ACOPLE=hija|sobrepuesta: either way of docking, on any system.
+  const std::string pedido = platform::GetEnv("PONTEXA_PRUEBA_ACOPLE").value_or("");
+  if (pedido == "hija") return app::Acoplamiento::Modo::Hija;
+  if (pedido == "sobrepuesta") return app::Acoplamiento::Modo::Sobrepuesta;
+#endif
+  return app::BajoWine() ? app::Acoplamiento::Modo::Sobrepuesta : app::Acoplamiento::Modo::Hija;
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instancia, HINSTANCE, PWSTR, int) {
-  // The XML document's component runtime wants a single-threaded apartment;
-  // the file dialog does too.
-  OleInitialize(nullptr);
+// main, not WinMain, even for a window program: the command line comes the
+// same way as the console program's, read again from the system as UTF-16.
+int main(int argc, char** argv) {
+  // The file dialog hosts the shell's folder views (COM objects, with OLE's
+  // drag and drop and clipboard), the help opens through the shell, whose
+  // handlers may be COM objects, and the HTML Help viewer embeds a browser
+  // control: all want this thread to be an OLE single-threaded apartment.
+  const bool ole = SUCCEEDED(OleInitialize(nullptr));
   const fs::path carpetaPrograma = platform::ExecutablePath().parent_path();
-  app::AyudaHtml ayuda(carpetaPrograma / app::kArchivoAyuda);
+  app::AyudaHtml ayuda(carpetaPrograma / app::kArchivoAyuda, app::MediosDelSistema, app::AbrirEnElSistema);
   app::TransferenciasDelNucleo transferencias;
   fs::path archivoEstado = app::ArchivoDeEstadoEn(carpetaPrograma);
   app::VistaDeLaLogica vista;
@@ -54,11 +55,12 @@ int WINAPI wWinMain(HINSTANCE instancia, HINSTANCE, PWSTR, int) {
 #endif
   int resultado = 0;
   {
-    app::VentanaPrincipal MForm(
-        instancia,
-        app::EntornoWin32{Parametros(), transferencias, ayuda, archivoEstado, app::CarpetaInicialDelDialogo()}, vista);
+    app::VentanaPrincipal MForm(GetModuleHandleW(nullptr),
+                                app::EntornoWin32{platform::CommandLineArguments(argc, argv), transferencias, ayuda,
+                                                  archivoEstado, app::CarpetaInicialDelDialogo(), ModoDeAcople()},
+                                vista);
     resultado = MForm.Ejecutar();
   }
-  OleUninitialize();
+  if (ole) OleUninitialize();
   return resultado;
 }

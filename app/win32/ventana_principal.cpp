@@ -17,8 +17,6 @@ namespace {
 
 constexpr wchar_t kClaseFormulario[] = L"TMForm";
 constexpr wchar_t kClasePanel[] = L"TDraw3D";
-constexpr int kAncho = 632;
-constexpr int kAlto = 266;
 
 // Control ids, also what WM_COMMAND carries.
 enum : int {
@@ -114,7 +112,7 @@ void VentanaPrincipal::CrearComponentes() {
   // maximize box; the client area is what the form's layout counts in.
   const DWORD estilo = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD extendido = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT marco = {0, 0, kAncho, kAlto};
+  RECT marco = {0, 0, kAnchoDialogo, kAltoDialogo};
   AdjustWindowRectEx(&marco, estilo, FALSE, extendido);
   formulario_ = CreateWindowExW(extendido, kClaseFormulario, L"Exportar e importar datos entre Mirvane y SAGA",
                                 estilo, CW_USEDEFAULT, CW_USEDEFAULT, marco.right - marco.left,
@@ -199,6 +197,12 @@ LRESULT VentanaPrincipal::ProcesarFormulario(UINT mensaje, WPARAM w, LPARAM l) {
       DestroyWindow(formulario_);
       return 0;
     case WM_DESTROY:
+      // Docked, the parent's end may take the dialog with it without a
+      // close: the status is written all the same, as Mirvane reads it.
+      if (acople_ && !cerrado_) {
+        cerrado_ = true;
+        logica_->FormClose();
+      }
       PostQuitMessage(0);
       return 0;
     default:
@@ -353,13 +357,15 @@ int VentanaPrincipal::Ejecutar() {
 }
 
 void VentanaPrincipal::Centrar() {
+  if (acople_) {
+    acople_->Centrar();
+    return;
+  }
   RECT ventana;
   GetWindowRect(formulario_, &ventana);
-  const int ancho = ventana.right - ventana.left, alto = ventana.bottom - ventana.top;
-  // Docked, the same numbers count within the parent window.
-  const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - ancho) / 2);
-  const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - alto) / 2);
-  SetWindowPos(formulario_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const Desplazamiento d = app::Centrado(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                         ventana.right - ventana.left, ventana.bottom - ventana.top);
+  SetWindowPos(formulario_, nullptr, d.x, d.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND VentanaPrincipal::Dueno() const { return Visible() ? formulario_ : nullptr; }
@@ -390,13 +396,13 @@ std::optional<std::filesystem::path> VentanaPrincipal::ElegirArchivo(const Opcio
   return std::filesystem::path(nombre);
 }
 
-void VentanaPrincipal::MostrarMensaje(const std::string& texto) {
-  MessageBoxW(Dueno(), Ancho(texto).c_str(), Ancho(kTituloAplicacion).c_str(), MB_OK);
+void VentanaPrincipal::Caja(const std::string& texto, UINT icono) {
+  MessageBoxW(Dueno(), Ancho(texto).c_str(), Ancho(kTituloAplicacion).c_str(), MB_OK | icono);
 }
 
-void VentanaPrincipal::MostrarError(const std::string& texto) {
-  MessageBoxW(Dueno(), Ancho(texto).c_str(), Ancho(kTituloAplicacion).c_str(), MB_OK | MB_ICONERROR);
-}
+void VentanaPrincipal::MostrarMensaje(const std::string& texto) { Caja(texto, 0); }
+
+void VentanaPrincipal::MostrarError(const std::string& texto) { Caja(texto, MB_ICONERROR); }
 
 void VentanaPrincipal::CursorDeEspera(bool activo) {
   espera_ = activo;
@@ -414,13 +420,7 @@ bool VentanaPrincipal::ExisteVentana(std::uint32_t handle) {
   return handle != 0 && IsWindow(VentanaDe(handle)) != FALSE;
 }
 
-void VentanaPrincipal::Acoplar(std::uint32_t handle) {
-  // A frameless child: no border, no caption, the client area all there is.
-  SetWindowLongPtrW(formulario_, GWL_STYLE, WS_CHILD | WS_CLIPCHILDREN);
-  SetWindowLongPtrW(formulario_, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
-  SetParent(formulario_, VentanaDe(handle));
-  SetWindowPos(formulario_, nullptr, 0, 0, kAncho, kAlto, SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
-}
+void VentanaPrincipal::Acoplar(std::uint32_t handle) { acople_.emplace(formulario_, VentanaDe(handle), entorno_.acople); }
 
 void VentanaPrincipal::AyudaContenido() { entorno_.ayuda.Contenido(); }
 

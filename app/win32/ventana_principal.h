@@ -14,6 +14,7 @@
 
 #include "app/formulario.h"
 #include "app/vista.h"
+#include "app/win32/acoplamiento.h"
 
 namespace pontexa::app {
 
@@ -26,6 +27,8 @@ struct EntornoWin32 {
   Ayuda& ayuda;
   std::filesystem::path archivoEstado;   // Mirvane.ini
   std::filesystem::path carpetaInicial;  // where the file dialog opens
+  // How to dock: a real child on Windows, a pop-up over the parent under Wine.
+  Acoplamiento::Modo acople;
 };
 
 class VentanaPrincipal : public Vista {
@@ -66,6 +69,9 @@ class VentanaPrincipal : public Vista {
   void DibujarBoton(const DRAWITEMSTRUCT& boton);
   void Pulsado(int id);
   void Centrar();
+  // A message box with the application's title and one button, over the
+  // dialog once it shows: every box of this view goes through here.
+  void Caja(const std::string& texto, UINT icono);
   // The window the boxes stand over: none while the dialog is hidden.
   HWND Dueno() const;
   // Handles the keys a dialog handles: Tab, Enter, Alt+S, F1.
@@ -75,6 +81,7 @@ class VentanaPrincipal : public Vista {
   EntornoWin32 entorno_;
   std::optional<Formulario> logica_;
   HWND formulario_ = nullptr;
+  std::optional<Acoplamiento> acople_;
   HWND Draw3D1 = nullptr, Draw3D2 = nullptr, Draw3D3 = nullptr;
   HWND BExportar = nullptr, BClose = nullptr, BImportar = nullptr, Button1 = nullptr;
   HWND Label1 = nullptr, Label3 = nullptr, Label4 = nullptr;

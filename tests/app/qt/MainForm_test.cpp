@@ -166,6 +166,45 @@ TEST_F(Dialogo, AutomatedWithAnUnknownWordShowsFramelessAndSalirWritesZero) {
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=0\r\n");
 }
 
+// Docked and shown (a word that runs nothing, or after a failed direction),
+// the dialog lies centred in the parent window's inside, never above or left
+// of it; the screen's size plays no part.
+struct Anfitriona {
+  const char* caso;
+  std::optional<QSize> tamano;
+  QPoint esperada;
+};
+
+class Colocacion : public Dialogo, public ::testing::WithParamInterface<Anfitriona> {};
+
+TEST_P(Colocacion, DockedDialogIsCentredInTheParentsInside) {
+  ventanas_.tamano = GetParam().tamano;
+  TMForm& form = Abrir({"ver", "1A04C2"});
+  ASSERT_TRUE(form.isVisible());
+  EXPECT_EQ(form.pos(), GetParam().esperada);
+  EXPECT_EQ(form.size(), QSize(632, 266));
+}
+
+TEST_P(Colocacion, DockedDialogIsCentredAfterAFailedDirection) {
+  ventanas_.tamano = GetParam().tamano;
+  dialogos_.respuestas.push_back(saga_);
+  transferencias_.fallaEn = "Exportar";
+  TMForm& form = Abrir({"exportar", "1A04C2"});
+  EXPECT_EQ(dialogos_.errores.size(), 1u);
+  ASSERT_TRUE(form.isVisible());
+  EXPECT_EQ(form.pos(), GetParam().esperada);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tamanos, Colocacion,
+    ::testing::Values(Anfitriona{"Mayor", QSize(900, 600), QPoint(134, 167)},
+                      Anfitriona{"Impar", QSize(1001, 333), QPoint(184, 33)},
+                      Anfitriona{"Justa", QSize(632, 266), QPoint(0, 0)},
+                      Anfitriona{"MasEstrecha", QSize(500, 700), QPoint(0, 217)},
+                      Anfitriona{"MasBaja", QSize(800, 200), QPoint(84, 0)},
+                      Anfitriona{"SinMedidas", std::nullopt, QPoint(0, 0)}),
+    [](const auto& info) { return std::string(info.param.caso); });
+
 TEST_F(Dialogo, HandleNamingNoWindowOrNoNumberKeepsTheFrame) {
   ventanas_.existe = false;
   for (const char* handle : {"7FFFFFF0", "XYZ"}) {

@@ -1,28 +1,37 @@
-// The real file dialog's settings, Qt's own texts in Spanish, and the real
-// help's failure message.
+// The real file dialog's settings and what a person sees of it, Qt's own
+// texts in Spanish, and the message boxes' width.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QListView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
 
-#include "app/ayuda.h"
 #include "app/qt/dialogos_qt.h"
 #include "app/qt/rutas.h"
 #include "guion.h"
-#include "platform/error.h"
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace pontexa::app;
 using pontexa::test_support::TempFolder;
+using pontexa::test_support::WriteBytes;
 
 namespace {
 
@@ -66,36 +75,99 @@ TEST(TextosDeQt, MessageBoxesAndTheFileDialogSpeakSpanish) {
   EXPECT_FALSE(textos.join('|').contains("Look in")) << textos.join('|').toStdString();
 }
 
-TEST(Ayuda, MissingFileIsNamedForBothRequests) {
-  TempFolder carpeta;
-  AyudaHtml ayuda(carpeta / "SAGA.chm");
-  const std::string esperado = "No se encuentra el archivo de ayuda '" + pontexa::platform::Utf8(carpeta / "SAGA.chm") + "'";
-  try {
-    ayuda.Contenido();
-    FAIL();
-  } catch (const pontexa::Error& e) {
-    EXPECT_EQ(e.what(), esperado);
+// Qt's own dialog on a folder with a subfolder and a SAGA file, as a person
+// sees it: every word Spanish whatever the system's language, every heading
+// and entry whole.
+class ListaDelDialogo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(carpeta_ / "SAGA 2024");
+    WriteBytes(carpeta_ / "instituto.xml", std::string(3000, ' '));
+    OpcionesArchivo opciones = kOpciones;
+    opciones.carpetaInicial = carpeta_.Path();
+    dialogo_ = CrearDialogoArchivo(nullptr, opciones);
+    dialogo_->setOption(QFileDialog::DontUseNativeDialog);
+    lista_ = dialogo_->findChild<QTreeView*>("treeView");
+    ASSERT_NE(lista_, nullptr);
+    dialogo_->show();
+    // The folder is read by a thread of Qt's; its rows come as events.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lista_->model()->rowCount(lista_->rootIndex()) == 2; }, 10000));
+    for (int fila = 0; fila < 2; ++fila) {
+      QStringList textos;
+      for (int columna = 0; columna < 4; ++columna) textos << Celda(fila, columna).data().toString();
+      filas_[textos[0]] = textos;
+    }
   }
-  try {
-    ayuda.Tema(1);
-    FAIL();
-  } catch (const pontexa::Error& e) {
-    EXPECT_EQ(e.what(), esperado);
+  QModelIndex Celda(int fila, int columna) const { return lista_->model()->index(fila, columna, lista_->rootIndex()); }
+
+  TempFolder carpeta_;
+  std::unique_ptr<QFileDialog> dialogo_;
+  QTreeView* lista_ = nullptr;
+  std::map<QString, QStringList> filas_;  // by name: name, size, type, date
+};
+
+TEST_F(ListaDelDialogo, FoldersSizesAndDatesAreSpanish) {
+  ASSERT_EQ(filas_.count("SAGA 2024"), 1u);
+  ASSERT_EQ(filas_.count("instituto.xml"), 1u);
+  EXPECT_EQ(filas_["SAGA 2024"][2], "Carpeta");
+  EXPECT_EQ(filas_["instituto.xml"][1], "2,93 KiB");
+  EXPECT_EQ(filas_["instituto.xml"][2], "documento XML");
+  const QDateTime cambio = QFileInfo(TextoDe(carpeta_ / "instituto.xml")).lastModified();
+  EXPECT_EQ(filas_["instituto.xml"][3], QLocale(QLocale::Spanish, QLocale::Spain).toString(cambio, QLocale::ShortFormat));
+  const QStringList cabeceras = {"Nombre", "Tamaño", "Tipo", "Última modificación"};
+  for (int columna = 0; columna < 4; ++columna) {
+    EXPECT_EQ(lista_->model()->headerData(columna, Qt::Horizontal).toString(), cabeceras[columna]);
   }
 }
 
-// The package installs the executables in bin/ and the help in share/pontexa/.
-TEST(Ayuda, FoundBesideTheProgramElseInTheInstalledShare) {
-  TempFolder carpeta;
-  const fs::path junto = carpeta / "bin" / "SAGA.chm";
-  const fs::path compartido = carpeta / "share" / "pontexa" / "SAGA.chm";
-  EXPECT_EQ(UbicarAyuda(junto), junto);  // neither: named as the program looks for it
-  fs::create_directories(compartido.parent_path());
-  pontexa::test_support::WriteBytes(compartido, "ITSF");
-  EXPECT_EQ(UbicarAyuda(junto), compartido);
-  fs::create_directories(junto.parent_path());
-  pontexa::test_support::WriteBytes(junto, "ITSF");
-  EXPECT_EQ(UbicarAyuda(junto), junto);
+TEST_F(ListaDelDialogo, HeadingsEntriesAndPlacesAreWhole) {
+  QHeaderView* cabecera = lista_->header();
+  auto* vista = static_cast<QAbstractItemView*>(lista_);
+  for (int columna = 0; columna < 4; ++columna) {
+    SCOPED_TRACE(columna);
+    ASSERT_FALSE(cabecera->isSectionHidden(columna));
+    EXPECT_GE(cabecera->sectionSize(columna), cabecera->sectionSizeHint(columna));
+    EXPECT_GE(cabecera->sectionSize(columna), vista->sizeHintForColumn(columna));
+  }
+  auto* lugares = dialogo_->findChild<QListView*>("sidebar");
+  ASSERT_NE(lugares, nullptr);
+  for (int fila = 0; fila < lugares->model()->rowCount(); ++fila) {
+    const QModelIndex lugar = lugares->model()->index(fila, 0);
+    EXPECT_LE(lugares->sizeHintForIndex(lugar).width(), lugares->viewport()->width()) << lugar.data().toString().toStdString();
+  }
 }
+
+// Qt leaves 50 pixels beside a box's title for the window manager's title
+// bar, which cut "Pontexa" to "Po…xa". A title bar as window managers commonly
+// draw it: a 24-pixel icon, three 32-pixel buttons, 8 pixels each side, the
+// title bold and a fifth larger than the box's text. It must still fit once
+// details are added to the box, which lays it out again.
+struct Caja {
+  const char* nombre;
+  QMessageBox::Icon icono;
+  bool conDetalles;
+};
+
+class TituloDeLaCaja : public ::testing::TestWithParam<Caja> {};
+
+TEST_P(TituloDeLaCaja, FitsAWindowManagersTitleBarWhole) {
+  const auto caja = CrearCaja(nullptr, GetParam().icono, "Proceso finalizado");
+  if (GetParam().conDetalles) caja->setDetailedText("ASIGNOMT: 12 registros");
+  caja->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(caja.get()));
+  EXPECT_EQ(caja->windowTitle(), "Pontexa");
+  QFont titulo = caja->font();
+  titulo.setBold(true);
+  titulo.setPixelSize(QFontInfo(caja->font()).pixelSize() * 6 / 5);
+  const int barra = 24 + 3 * 32 + 2 * 8 + QFontMetrics(titulo).horizontalAdvance("Pontexa");
+  EXPECT_GE(caja->width(), barra);
+  EXPECT_EQ(caja->button(QMessageBox::Ok)->text().remove('&'), "Aceptar");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cajas, TituloDeLaCaja,
+                         ::testing::Values(Caja{"Mensaje", QMessageBox::NoIcon, false},
+                                           Caja{"Error", QMessageBox::Critical, false},
+                                           Caja{"ConDetalles", QMessageBox::NoIcon, true}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -70,6 +71,7 @@ class AyudaGuionada : public Ayuda {
 class VentanasGuionadas : public VentanasNativas {
  public:
   bool existe = true;
+  std::optional<QSize> tamano;  // of every window asked about
   std::vector<std::uint32_t> consultadas;
   std::vector<std::uint32_t> acopladas;
   Qt::WindowFlags banderasAlAcoplar;
@@ -82,6 +84,7 @@ class VentanasGuionadas : public VentanasNativas {
     acopladas.push_back(handle);
     banderasAlAcoplar = ventana.windowFlags();
   }
+  std::optional<QSize> Tamano(std::uint32_t) override { return tamano; }
 };
 
 }  // namespace pontexa::app::prueba

@@ -66,18 +66,26 @@ class ServidorX : public ::testing::Test {
 
     conexion_ = xcb_connect(display_.c_str(), nullptr);
     ASSERT_EQ(xcb_connection_has_error(conexion_), 0);
-    const xcb_screen_t* pantalla = xcb_setup_roots_iterator(xcb_get_setup(conexion_)).data;
-    padre_ = xcb_generate_id(conexion_);
-    const std::uint32_t valores[] = {pantalla->white_pixel, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
-    xcb_create_window(conexion_, XCB_COPY_FROM_PARENT, padre_, pantalla->root, 0, 0, 1280, 1024, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, pantalla->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
-                      valores);
-    xcb_map_window(conexion_, padre_);
-    xcb_flush(conexion_);
+    CrearPadre(0, 0, 1280, 1024);
 
     fs::create_directories(carpeta_ / "c" / "QORDA");
     saga_ = carpeta_ / "centro.xml";
     fs::copy_file(SourceDir() / "ejemplos" / "saga" / "instituto.xml", saga_);
+  }
+
+  // Mirvane's window: a top-level window of the given place and size (no
+  // window manager here, so that is its inside too).
+  void CrearPadre(int x, int y, int ancho, int alto) {
+    if (padre_ != 0) xcb_destroy_window(conexion_, padre_);
+    const xcb_screen_t* pantalla = xcb_setup_roots_iterator(xcb_get_setup(conexion_)).data;
+    padre_ = xcb_generate_id(conexion_);
+    const std::uint32_t valores[] = {pantalla->white_pixel, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    xcb_create_window(conexion_, XCB_COPY_FROM_PARENT, padre_, pantalla->root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(ancho),
+                      static_cast<std::uint16_t>(alto), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, pantalla->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, valores);
+    xcb_map_window(conexion_, padre_);
+    xcb_flush(conexion_);
   }
 
   void TearDown() override {
@@ -181,8 +189,28 @@ TEST_F(ServidorX, ExportDocksIntoTheGivenWindowFinishesClosesAndLeavesOne) {
   EXPECT_FALSE(HijosQueLlegaron().empty()) << "the dialog never became a child of the parent window";
 }
 
-TEST_F(ServidorX, UnknownWordShowsTheDialogInsideTheWindowUntilSalirWritesZero) {
-  Lanzar("ver " + Hex(padre_), std::nullopt);
+// Shown inside the parent (a word that runs nothing, or after a failed
+// direction), the dialog lies centred in the parent's inside, never above or
+// left of it, whatever the screen's size; "&Salir" then ends it.
+struct Colocacion {
+  const char* nombre;
+  bool trasUnFallo;
+  int ancho, alto;  // of the parent, at (100, 50) on a 1280 x 1024 screen
+  int x, y;         // expected, within the parent
+};
+
+class Colocado : public ServidorX, public ::testing::WithParamInterface<Colocacion> {};
+
+TEST_P(Colocado, DialogShowsCentredInTheParentUntilSalirWritesZero) {
+  const Colocacion& caso = GetParam();
+  CrearPadre(100, 50, caso.ancho, caso.alto);
+  const fs::path roto = carpeta_ / "roto.xml";
+  pontexa::test_support::WriteBytes(roto, "<document><subjects>");
+  if (caso.trasUnFallo) {
+    Lanzar("exportar " + Hex(padre_), roto.string());
+  } else {
+    Lanzar("ver " + Hex(padre_), std::nullopt);
+  }
   std::optional<Hijo> dialogo;
   ASSERT_TRUE(Esperar(
       [&] {
@@ -193,10 +221,12 @@ TEST_F(ServidorX, UnknownWordShowsTheDialogInsideTheWindowUntilSalirWritesZero) 
       },
       30s))
       << Salida();
-  // Centred by the screen's size, counted within the parent window.
-  EXPECT_EQ(dialogo->x, (1280 - 632) / 2);
-  EXPECT_EQ(dialogo->y, (1024 - 266) / 2);
+  EXPECT_EQ(dialogo->x, caso.x);
+  EXPECT_EQ(dialogo->y, caso.y);
   EXPECT_FALSE(Terminado());
+  if (caso.trasUnFallo) {
+    EXPECT_NE(Mensajes().find("Error: "), std::string::npos) << Salida();
+  }
 
   // "&Salir": the lower panel starts at y 168, the button at (256, 32) in it.
   ProcessOptions enLaPantalla;
@@ -207,6 +237,14 @@ TEST_F(ServidorX, UnknownWordShowsTheDialogInsideTheWindowUntilSalirWritesZero) 
   EsperarFin();
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=0\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Tamanos, Colocado,
+                         ::testing::Values(Colocacion{"Ver", false, 900, 600, 134, 167},
+                                           Colocacion{"TrasUnFallo", true, 900, 600, 134, 167},
+                                           // Low enough to cut it, high enough to show "&Salir".
+                                           Colocacion{"MasBaja", true, 800, 230, 84, 0},
+                                           Colocacion{"MasEstrecha", false, 500, 700, 0, 217}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(ServidorX, IdNamingNoWindowRunsUndockedAndStillWritesTheStatus) {
   // Xvfb hands out ids from its clients' ranges; this one belongs to none.

@@ -1,8 +1,14 @@
 // The Win32 dialog as Mirvane starts it: this test is the parent program. It
 // makes a top-level window, starts the test build of Pontexa.exe with that
 // window's handle in hexadecimal, and looks at the dialog from outside, as
-// Mirvane and screen readers see it: window classes, parents, client sizes
-// and window texts. Runs under Wine on a real X server (Xvfb).
+// Mirvane and a person see it: window classes, owners, places and window
+// texts, and the picture on the screen. Runs under Wine on a real X server
+// (Xvfb).
+//
+// Under Wine the docked dialog is a pop-up owned by the parent and laid over
+// its client area (Wine paints no child window of another process's window);
+// PONTEXA_PRUEBA_ACOPLE=hija docks it as the real child that Windows gets,
+// for what can be checked of a child here: its place, captions and status.
 
 #include <gtest/gtest.h>
 
@@ -10,19 +16,25 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pantalla.h"
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
+using pontexa::prueba::Cerca;
+using pontexa::prueba::Color;
+using pontexa::prueba::Imagen;
 using pontexa::test_support::ReadBytes;
+using pontexa::test_support::TempFolder;
+using pontexa::test_support::WriteBytes;
 
 namespace {
 
@@ -41,6 +53,7 @@ const fs::path kEstado = fs::path(kPrograma).parent_path() / L"Mirvane.ini";
 const fs::path kQorda = L"C:\\QORDA";
 const wchar_t* const kTablas[] = {L"ASIGNOMT.DBF", L"PROFT.DBF", L"AULAT.DBF",
                                   L"GRUPOST.DBF",  L"ASIGT.DBF", L"DIASHORAST.DBF"};
+constexpr int kAncho = 632, kAlto = 266;
 
 std::wstring Texto(HWND ventana) {
   wchar_t texto[256] = {};
@@ -54,15 +67,16 @@ std::wstring Clase(HWND ventana) {
   return clase;
 }
 
+// Window enumerations call back with the system's calling convention (which
+// a lambda's lacks on 32-bit Windows).
+BOOL CALLBACK AnadirVentana(HWND hija, LPARAM lista) {
+  reinterpret_cast<std::vector<HWND>*>(lista)->push_back(hija);
+  return TRUE;
+}
+
 std::vector<HWND> Descendientes(HWND ventana) {
   std::vector<HWND> todas;
-  EnumChildWindows(
-      ventana,
-      [](HWND hija, LPARAM lista) CALLBACK -> BOOL {  // stdcall: a 32-bit callback
-        reinterpret_cast<std::vector<HWND>*>(lista)->push_back(hija);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&todas));
+  EnumChildWindows(ventana, AnadirVentana, reinterpret_cast<LPARAM>(&todas));
   return todas;
 }
 
@@ -75,25 +89,16 @@ HWND PorTexto(HWND raiz, const std::wstring& texto) {
 
 // A top-level window of one process with a given class (and title, if given).
 HWND VentanaDelProceso(DWORD proceso, const wchar_t* clase, const wchar_t* titulo = nullptr) {
-  struct Busqueda {
-    DWORD proceso;
-    const wchar_t* clase;
-    const wchar_t* titulo;
-    HWND hallada;
-  } busqueda{proceso, clase, titulo, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM datos) CALLBACK -> BOOL {
-        auto* b = reinterpret_cast<Busqueda*>(datos);
-        DWORD duenno = 0;
-        GetWindowThreadProcessId(w, &duenno);
-        if (duenno == b->proceso && Clase(w) == b->clase && (b->titulo == nullptr || Texto(w) == b->titulo)) {
-          b->hallada = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&busqueda));
-  return busqueda.hallada;
+  std::vector<HWND> todas;
+  EnumWindows(AnadirVentana, reinterpret_cast<LPARAM>(&todas));
+  for (HWND w : todas) {
+    DWORD duenno = 0;
+    GetWindowThreadProcessId(w, &duenno);
+    if (duenno == proceso && Clase(w) == clase && (titulo == nullptr || Texto(w) == titulo)) {
+      return w;
+    }
+  }
+  return nullptr;
 }
 
 std::string Hexadecimal(HWND ventana) {
@@ -103,22 +108,57 @@ std::string Hexadecimal(HWND ventana) {
   return texto;
 }
 
+// What a person sees of the form, in a picture of exactly its area: the
+// panels' gradients, the red caption, the titles in black, the buttons'
+// glyphs. Empty when everything is there; else what is missing.
+std::string LoQueFaltaDelFormulario(const Imagen& imagen) {
+  struct Rasgo {
+    const char* que;
+    RECT zona;  // in the form's client area
+    std::function<bool(Color)> cumple;
+    int minimo;
+  };
+  auto cerca = [](Color esperado, int tolerancia) {
+    return [=](Color c) { return Cerca(c, esperado, tolerancia); };
+  };
+  auto negro = [](Color c) { return c.r + c.g + c.b < 200; };
+  const Rasgo rasgos[] = {
+      {"la parte alta del degradado de Draw3D2", {2, 0, 312, 4}, cerca({249, 211, 125}, 10), 1100},
+      {"la parte alta del degradado de Draw3D3", {318, 0, 630, 4}, cerca({249, 211, 125}, 10), 1100},
+      // Draw3D3 reaches one row lower than Draw3D2, over Draw3D1's first row.
+      {"la parte alta del degradado de Draw3D1", {2, 169, 630, 173}, cerca({194, 205, 254}, 10), 2200},
+      {"Label1 en rojo", {8, 240, 221, 253}, [](Color c) { return c.r > 200 && c.g < 80 && c.b < 80; }, 40},
+      {"Label3 en negro", {24, 23, 289, 80}, negro, 150},
+      {"Label4 en negro", {324, 24, 629, 81}, negro, 150},
+      {"la marca verde de BExportar", {96, 119, 185, 144}, cerca({0, 128, 0}, 40), 8},
+      {"la marca verde de BImportar", {412, 120, 501, 145}, cerca({0, 128, 0}, 40), 8},
+      {"la cruz de BClose", {256, 200, 345, 225}, cerca({128, 0, 0}, 40), 8},
+  };
+  std::string falta;
+  for (const Rasgo& rasgo : rasgos) {
+    const int hay = imagen.Contar(rasgo.zona, rasgo.cumple);
+    if (hay < rasgo.minimo) {
+      falta += std::string(rasgo.que) + " (" + std::to_string(hay) + " de " + std::to_string(rasgo.minimo) + " puntos); ";
+    }
+  }
+  return falta;
+}
+
 class Acoplado : public ::testing::Test {
  protected:
   void SetUp() override {
     WNDCLASSW clase = {};
     clase.lpfnWndProc = DefWindowProcW;
     clase.hInstance = GetModuleHandleW(nullptr);
+    clase.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     clase.lpszClassName = L"PruebaMirvane";
     RegisterClassW(&clase);
-    padre_ = CreateWindowExW(0, L"PruebaMirvane", L"Mirvane (prueba)", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
-                             600, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(padre_, nullptr);
     std::error_code error;
     fs::remove(kEstado, error);
-    SetEnvironmentVariableW(L"PONTEXA_MIRVANE_INI", nullptr);
-    SetEnvironmentVariableW(L"PONTEXA_PRUEBA_SIN_MENSAJES", nullptr);
-    SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ARCHIVO", nullptr);
+    for (const wchar_t* variable : {L"PONTEXA_MIRVANE_INI", L"PONTEXA_PRUEBA_SIN_MENSAJES", L"PONTEXA_PRUEBA_ARCHIVO",
+                                    L"PONTEXA_PRUEBA_ACOPLE"}) {
+      SetEnvironmentVariableW(variable, nullptr);
+    }
   }
   void TearDown() override {
     if (proceso_.hProcess != nullptr) {
@@ -126,7 +166,18 @@ class Acoplado : public ::testing::Test {
       CloseHandle(proceso_.hProcess);
       CloseHandle(proceso_.hThread);
     }
-    DestroyWindow(padre_);
+    if (IsWindow(padre_)) DestroyWindow(padre_);
+  }
+
+  // Mirvane's window, with a client area of the given size.
+  void CrearPadre(int x, int y, int anchoCliente, int altoCliente) {
+    RECT marco = {0, 0, anchoCliente, altoCliente};
+    AdjustWindowRectEx(&marco, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    padre_ = CreateWindowExW(0, L"PruebaMirvane", L"Mirvane (prueba)", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y,
+                             marco.right - marco.left, marco.bottom - marco.top, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(padre_, nullptr);
+    UpdateWindow(padre_);
   }
 
   void Arrancar(const std::string& palabra, const std::string& handle) {
@@ -138,8 +189,9 @@ class Acoplado : public ::testing::Test {
         << GetLastError();
   }
 
-  // Pumps this window's messages (the docked dialog shares its input) until
-  // `listo` holds or the program ends; bounded in time.
+  // Pumps this thread's messages (the parent window's, and with them the
+  // events the docked dialog shares) until `listo` holds or the program
+  // ends; bounded in time.
   bool EsperarA(const std::function<bool()>& listo, int segundos = 60) {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
     while (std::chrono::steady_clock::now() < limite) {
@@ -157,7 +209,70 @@ class Acoplado : public ::testing::Test {
   bool EsperarFin() {
     return EsperarA([this] { return Terminado(); });
   }
-  HWND FormularioAcoplado() { return FindWindowExW(padre_, nullptr, L"TMForm", nullptr); }
+  // The form of the started program: a child of the parent, else its own
+  // top-level window (owned by the parent when docked as a pop-up).
+  HWND Formulario() {
+    if (HWND hija = FindWindowExW(padre_, nullptr, L"TMForm", nullptr)) return hija;
+    return VentanaDelProceso(proceso_.dwProcessId, L"TMForm");
+  }
+  HWND FormularioVisible() {
+    HWND form = Formulario();
+    return form != nullptr && IsWindowVisible(form) ? form : nullptr;
+  }
+  // Docked as one way or the other, frameless.
+  ::testing::AssertionResult EstaAcoplado(HWND form) {
+    const LONG estilo = GetWindowLongW(form, GWL_STYLE);
+    if (estilo & (WS_CAPTION | WS_THICKFRAME)) return ::testing::AssertionFailure() << "has a frame";
+    if (estilo & WS_CHILD) {
+      if (GetAncestor(form, GA_PARENT) != padre_) return ::testing::AssertionFailure() << "child of another window";
+    } else if (GetWindow(form, GW_OWNER) != padre_) {
+      return ::testing::AssertionFailure() << "neither a child nor owned by the parent";
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // The form's top left corner, counted in the parent's client area.
+  POINT EnElCliente(HWND form) {
+    RECT r;
+    GetWindowRect(form, &r);
+    POINT p = {r.left, r.top};
+    ScreenToClient(padre_, &p);
+    return p;
+  }
+  // Where, on the screen, the form lies when it is at `x, y` of the parent's client area.
+  RECT ZonaEnPantalla(int x, int y) {
+    POINT p = {x, y};
+    ClientToScreen(padre_, &p);
+    return {p.x, p.y, p.x + kAncho, p.y + kAlto};
+  }
+  // Waits until the screen shows the form at `x, y` of the parent's client
+  // area; on failure, says what is missing and leaves the picture of the
+  // parent beside the test program.
+  ::testing::AssertionResult SeVeEn(int x, int y, const char* foto) {
+    std::string falta;
+    EsperarA([&] { return (falta = LoQueFaltaDelFormulario(Imagen::DeLaPantalla(ZonaEnPantalla(x, y)))).empty(); }, 30);
+    // The parent and the form, which may reach beyond it.
+    RECT ventana, form = ZonaEnPantalla(x, y);
+    GetWindowRect(padre_, &ventana);
+    UnionRect(&ventana, &ventana, &form);
+    RECT pantalla = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    IntersectRect(&ventana, &ventana, &pantalla);
+    Imagen::DeLaPantalla(ventana).GuardarPng(fs::path(RutaWindows(PONTEXA_BINARY_DIR)) / "tests" / "app" / "win32" / foto);
+    if (!falta.empty()) return ::testing::AssertionFailure() << "no se ve en la pantalla: " << falta << "(" << foto << ")";
+    return ::testing::AssertionSuccess();
+  }
+  // The parent's white shows left of the form, within the parent's client
+  // area (when there is room for it).
+  ::testing::AssertionResult ElPadreSeVeAlrededor(int x, int y) {
+    if (x < 10) return ::testing::AssertionSuccess();
+    const RECT zona = ZonaEnPantalla(x, y);
+    RECT cliente;
+    GetClientRect(padre_, &cliente);
+    const int fondo = std::min<int>(zona.bottom, ZonaEnPantalla(0, cliente.bottom).top);
+    const Imagen franja = Imagen::DeLaPantalla({zona.left - 8, zona.top + 2, zona.left - 2, fondo - 2});
+    const int blancos = franja.Contar({0, 0, franja.Ancho(), franja.Alto()}, [](Color c) { return Cerca(c, {255, 255, 255}, 0); });
+    if (blancos != franja.Ancho() * franja.Alto()) return ::testing::AssertionFailure() << blancos << " white points";
+    return ::testing::AssertionSuccess();
+  }
   std::string Estado() { return fs::exists(kEstado) ? ReadBytes(kEstado) : "(sin archivo)"; }
 
   HWND padre_ = nullptr;
@@ -165,6 +280,7 @@ class Acoplado : public ::testing::Test {
 };
 
 TEST_F(Acoplado, ExportRunsDockedWritesTheSixTablesAndLeavesStatusOne) {
+  CrearPadre(0, 0, 900, 600);
   std::error_code error;
   fs::create_directories(kQorda, error);
   for (const wchar_t* tabla : kTablas) fs::remove(kQorda / tabla, error);
@@ -175,14 +291,14 @@ TEST_F(Acoplado, ExportRunsDockedWritesTheSixTablesAndLeavesStatusOne) {
   // is docked, not yet visible.
   HWND caja = nullptr;
   ASSERT_TRUE(EsperarA([&] { return (caja = VentanaDelProceso(proceso_.dwProcessId, L"#32770", L"Pontexa")) != nullptr; }));
-  HWND form = FormularioAcoplado();
+  HWND form = Formulario();
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(GetParent(form), padre_);
-  EXPECT_FALSE(GetWindowLongW(form, GWL_STYLE) & WS_CAPTION);
+  EXPECT_TRUE(EstaAcoplado(form));
+  EXPECT_FALSE(IsWindowVisible(form));
   RECT cliente;
   GetClientRect(form, &cliente);
-  EXPECT_EQ(cliente.right, 632);
-  EXPECT_EQ(cliente.bottom, 266);
+  EXPECT_EQ(cliente.right, kAncho);
+  EXPECT_EQ(cliente.bottom, kAlto);
   EXPECT_NE(PorTexto(caja, L"Proceso finalizado"), nullptr);
 
   PostMessageW(caja, WM_COMMAND, IDOK, 0);
@@ -205,15 +321,16 @@ struct Salida {
 class Esperando : public Acoplado, public ::testing::WithParamInterface<Salida> {};
 
 TEST_P(Esperando, UnknownWordShowsTheFormDockedAndSalirWritesZero) {
+  CrearPadre(0, 0, 900, 600);
   SetEnvironmentVariableW(L"PONTEXA_PRUEBA_SIN_MENSAJES", L"1");
   Arrancar("ver", Hexadecimal(padre_));
   HWND form = nullptr;
-  ASSERT_TRUE(EsperarA([&] { return (form = FormularioAcoplado()) != nullptr && IsWindowVisible(form); }));
-  EXPECT_EQ(GetParent(form), padre_);
+  ASSERT_TRUE(EsperarA([&] { return (form = FormularioVisible()) != nullptr; }));
+  EXPECT_TRUE(EstaAcoplado(form));
   RECT cliente;
   GetClientRect(form, &cliente);
-  EXPECT_EQ(cliente.right, 632);
-  EXPECT_EQ(cliente.bottom, 266);
+  EXPECT_EQ(cliente.right, kAncho);
+  EXPECT_EQ(cliente.bottom, kAlto);
 
   // Every component is a child window with its caption as window text.
   std::vector<std::wstring> textos;
@@ -225,7 +342,7 @@ TEST_P(Esperando, UnknownWordShowsTheFormDockedAndSalirWritesZero) {
   }
   EXPECT_EQ(std::count(textos.begin(), textos.end(), L"Aceptar"), 2);
 
-  HWND salir = PorTexto(padre_, L"&Salir");
+  HWND salir = PorTexto(form, L"&Salir");
   ASSERT_NE(salir, nullptr);
   PostMessageW(salir, GetParam().mensaje, GetParam().w, GetParam().l);
   ASSERT_TRUE(EsperarFin());
@@ -238,7 +355,121 @@ INSTANTIATE_TEST_SUITE_P(Formas, Esperando,
                                            Salida{"Enter", WM_KEYDOWN, VK_RETURN, 1}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
+// When the docked dialog becomes visible inside the parent (a word that runs
+// nothing, or after a failed direction) it lies centred in the parent's
+// client area, never above or left of it, whatever the screen's size; as a
+// pop-up (Wine) a picture of the screen shows the form there, whole even
+// where the parent is smaller. The real child (Windows) is checked for its
+// place only: Wine does not paint it.
+struct Colocacion {
+  const char* nombre;
+  const wchar_t* acople;  // PONTEXA_PRUEBA_ACOPLE
+  bool trasUnFallo;       // shown after a failed export, else by the word "ver"
+  int anchoCliente, altoCliente;
+  int x, y;               // expected, in the parent's client area
+};
+
+class Colocado : public Acoplado, public ::testing::WithParamInterface<Colocacion> {};
+
+TEST_P(Colocado, DockedDialogShowsCentredInTheParentsClientArea) {
+  const Colocacion& caso = GetParam();
+  CrearPadre(20, 10, caso.anchoCliente, caso.altoCliente);
+  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ACOPLE", caso.acople);
+  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_SIN_MENSAJES", L"1");
+  TempFolder carpeta;
+  const fs::path roto = carpeta / "roto.xml";
+  WriteBytes(roto, "<document><subjects>");
+  if (caso.trasUnFallo) SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ARCHIVO", roto.wstring().c_str());
+  Arrancar(caso.trasUnFallo ? "exportar" : "ver", Hexadecimal(padre_));
+
+  HWND form = nullptr;
+  ASSERT_TRUE(EsperarA([&] { return (form = FormularioVisible()) != nullptr; }));
+  EXPECT_TRUE(EstaAcoplado(form));
+  const POINT lugar = EnElCliente(form);
+  EXPECT_EQ(lugar.x, caso.x);
+  EXPECT_EQ(lugar.y, caso.y);
+  if (std::wstring(caso.acople) == L"sobrepuesta") {
+    EXPECT_TRUE(SeVeEn(caso.x, caso.y, (std::string("acoplado-") + caso.nombre + ".png").c_str()));
+    EXPECT_TRUE(ElPadreSeVeAlrededor(caso.x, caso.y));
+  }
+
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(EsperarFin());
+  EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=0\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tamanos, Colocado,
+    ::testing::Values(Colocacion{"Ver", L"sobrepuesta", false, 900, 600, 134, 167},
+                      Colocacion{"TrasUnFallo", L"sobrepuesta", true, 900, 600, 134, 167},
+                      Colocacion{"Justa", L"sobrepuesta", false, 632, 266, 0, 0},
+                      Colocacion{"MasEstrecha", L"sobrepuesta", false, 500, 700, 0, 217},
+                      Colocacion{"MasBaja", L"sobrepuesta", true, 800, 200, 84, 0},
+                      Colocacion{"HijaVer", L"hija", false, 900, 600, 134, 167},
+                      Colocacion{"HijaTrasUnFallo", L"hija", true, 800, 200, 84, 0},
+                      Colocacion{"HijaMasEstrecha", L"hija", false, 500, 700, 0, 217}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// As a pop-up the dialog does what a child does by itself: it moves with the
+// parent (and stays drawn, also after a resize), stays in front of it, and
+// hides and shows with it.
+TEST_F(Acoplado, PopUpFollowsTheParent) {
+  CrearPadre(20, 10, 900, 600);
+  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ACOPLE", L"sobrepuesta");
+  Arrancar("ver", Hexadecimal(padre_));
+  HWND form = nullptr;
+  ASSERT_TRUE(EsperarA([&] { return (form = FormularioVisible()) != nullptr; }));
+  ASSERT_TRUE(SeVeEn(134, 167, "acoplado-antes-de-mover.png"));
+
+  // Moved and made smaller: the dialog keeps its place in the client area
+  // (centred once, when it showed) and is drawn there.
+  RECT marco = {0, 0, 700, 400};
+  AdjustWindowRectEx(&marco, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  SetWindowPos(padre_, nullptr, 150, 120, marco.right - marco.left, marco.bottom - marco.top, SWP_NOZORDER);
+  EXPECT_TRUE(EsperarA([&] {
+    const POINT p = EnElCliente(form);
+    return p.x == 134 && p.y == 167;
+  }, 30));
+  EXPECT_TRUE(SeVeEn(134, 167, "acoplado-movido.png"));
+
+  // The parent brought to the front (the user clicks Mirvane's window): the
+  // dialog stays in front of it.
+  SetWindowPos(padre_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(padre_);
+  EXPECT_TRUE(SeVeEn(134, 167, "acoplado-padre-delante.png"));
+
+  ShowWindow(padre_, SW_HIDE);
+  EXPECT_TRUE(EsperarA([&] { return !IsWindowVisible(form); }, 30));
+  ShowWindow(padre_, SW_SHOW);
+  EXPECT_TRUE(EsperarA([&] { return IsWindowVisible(form) != FALSE; }, 30));
+  EXPECT_TRUE(SeVeEn(134, 167, "acoplado-mostrado-de-nuevo.png"));
+
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(EsperarFin());
+}
+
+// Mirvane's window going away ends the docked dialog, child or pop-up, and
+// the status is written as by a close: Mirvane reads it when the program ends.
+class ConLaAnfitriona : public Acoplado, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(ConLaAnfitriona, DockedDialogEndsWhenTheParentGoesAndLeavesStatusZero) {
+  CrearPadre(20, 10, 900, 600);
+  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ACOPLE", GetParam());
+  Arrancar("ver", Hexadecimal(padre_));
+  ASSERT_TRUE(EsperarA([&] { return FormularioVisible() != nullptr; }));
+  DestroyWindow(padre_);
+  ASSERT_TRUE(EsperarFin());
+  DWORD salida = 1;
+  GetExitCodeProcess(proceso_.hProcess, &salida);
+  EXPECT_EQ(salida, 0u);
+  EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=0\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Acoples, ConLaAnfitriona, ::testing::Values(L"hija", L"sobrepuesta"),
+                         [](const auto& info) { return std::string(std::wstring(info.param) == L"hija" ? "Hija" : "Sobrepuesta"); });
+
 TEST_F(Acoplado, HandleNamingNoWindowRunsUndockedWithItsFrame) {
+  CrearPadre(0, 0, 900, 600);
   HWND ida = CreateWindowExW(0, L"PruebaMirvane", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
   const std::string handle = Hexadecimal(ida);
@@ -247,12 +478,9 @@ TEST_F(Acoplado, HandleNamingNoWindowRunsUndockedWithItsFrame) {
   Arrancar("ver", handle);
 
   HWND form = nullptr;
-  ASSERT_TRUE(EsperarA([&] {
-    form = VentanaDelProceso(proceso_.dwProcessId, L"TMForm");
-    return form != nullptr && IsWindowVisible(form);
-  }));
+  ASSERT_TRUE(EsperarA([&] { return (form = FormularioVisible()) != nullptr; }));
   EXPECT_EQ(GetParent(form), nullptr);
-  EXPECT_EQ(FormularioAcoplado(), nullptr);
+  EXPECT_EQ(GetWindow(form, GW_OWNER), nullptr);
   const LONG estilo = GetWindowLongW(form, GWL_STYLE);
   EXPECT_TRUE(estilo & WS_CAPTION);
   EXPECT_TRUE(estilo & WS_SYSMENU);
@@ -260,13 +488,60 @@ TEST_F(Acoplado, HandleNamingNoWindowRunsUndockedWithItsFrame) {
   EXPECT_EQ(Texto(form), L"Exportar e importar datos entre Mirvane y SAGA");
   RECT cliente;
   GetClientRect(form, &cliente);
-  EXPECT_EQ(cliente.right, 632);
-  EXPECT_EQ(cliente.bottom, 266);
+  EXPECT_EQ(cliente.right, kAncho);
+  EXPECT_EQ(cliente.bottom, kAlto);
 
   // Still the automated mode: closing it writes the status.
   PostMessageW(form, WM_CLOSE, 0, 0);
   ASSERT_TRUE(EsperarFin());
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=0\r\n");
+}
+
+// Under Wine the help's pages go to the desktop's browser (winebrowser, here
+// told to use a stand-in that notes the address it gets): F1 anywhere and
+// the button "F1 AYUDA" both open the start page beside the program.
+TEST_F(Acoplado, HelpOpensItsPageInTheDesktopsBrowser) {
+  const std::wstring navegador = RutaWindows(PONTEXA_NAVEGADOR);
+  const fs::path llamada = navegador + L".llamada";
+  HKEY clave = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &clave, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring programa = fs::path(pontexa::platform::PathFromUtf8(PONTEXA_NAVEGADOR)).wstring();
+  RegSetValueExW(clave, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(programa.c_str()),
+                 static_cast<DWORD>((programa.size() + 1) * sizeof(wchar_t)));
+  struct Restaurar {
+    HKEY clave;
+    ~Restaurar() {
+      RegDeleteValueW(clave, L"Browsers");
+      RegCloseKey(clave);
+    }
+  } restaurar{clave};
+
+  CrearPadre(0, 0, 900, 600);
+  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_SIN_MENSAJES", L"1");
+  Arrancar("ver", Hexadecimal(padre_));
+  HWND form = nullptr;
+  ASSERT_TRUE(EsperarA([&] { return (form = FormularioVisible()) != nullptr; }));
+  const std::string pagina = "file://" + fs::path(PONTEXA_PROGRAMA).parent_path().generic_string() + "/ayuda/index.htm\n";
+
+  struct Peticion {
+    const char* que;
+    HWND destino;
+    UINT mensaje;
+    WPARAM w;
+  };
+  for (const Peticion& peticion : {Peticion{"F1", PorTexto(form, L"&Salir"), WM_KEYDOWN, VK_F1},
+                                   Peticion{"F1 AYUDA", PorTexto(form, L"F1 AYUDA"), BM_CLICK, 0}}) {
+    SCOPED_TRACE(peticion.que);
+    std::error_code error;
+    fs::remove(llamada, error);
+    PostMessageW(peticion.destino, peticion.mensaje, peticion.w, 0);
+    ASSERT_TRUE(EsperarA([&] { return fs::exists(llamada); }, 30));
+    EXPECT_EQ(ReadBytes(llamada), pagina);
+  }
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(EsperarFin());
 }
 
 }  // namespace

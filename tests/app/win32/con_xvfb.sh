@@ -8,6 +8,13 @@ export WINEPREFIX="${WINEPREFIX:-$HOME/.wine}-dialogo"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+# Xvfb has no window manager: Wine draws the windows' frames and captions
+# itself, as Windows does, so the pictures show what a person would see.
+if ! grep -q '^"Decorated"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+  wineserver -w
 fi
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
