@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "intercambio/tablas.h"
-#include "platform/file_update.h"
-#include "platform/files.h"
+#include "platform/file_probes.h"
 #include "platform/utf8_path.h"
 #include "tables/table_replacement.h"
 #include "tables/text_index.h"
+#include "tables/transfer_lock.h"
 #include "text/clipper.h"
 #include "text/cp1252.h"
 #include "transferencia/transferencia.h"
