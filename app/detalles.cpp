@@ -26,6 +26,20 @@ std::string NombreEnLaCopia(const fs::path& carpeta, const fs::path& guardado) {
   return platform::Utf8(relativo);
 }
 
+// More than one file, all kept in one folder under their own names and all
+// going back into one folder.
+bool MismaCarpetaYNombres(const std::vector<ArchivoGuardado>& archivos) {
+  if (archivos.size() < 2) return false;
+  for (const ArchivoGuardado& archivo : archivos) {
+    if (archivo.guardado.filename() != archivo.destino.filename() ||
+        archivo.guardado.parent_path() != archivos.front().guardado.parent_path() ||
+        archivo.destino.parent_path() != archivos.front().destino.parent_path()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::ostream& salida) {
   salida << "\nCopia de lo sustituido: " << platform::Quoted(copia.carpeta) << '\n'
          << "Para volver a los datos anteriores:\n";
@@ -36,9 +50,21 @@ void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::o
   // Mirvane keeps its tables open: the files go back while it is closed.
   salida << "  - o a mano" << (direccion == Direccion::Exportar ? ", con Mirvane cerrado" : "")
          << ": copie de esa carpeta\n";
-  for (const ArchivoGuardado& archivo : copia.archivos) {
-    salida << "      " << NombreEnLaCopia(copia.carpeta, archivo.guardado) << " a "
-           << platform::Quoted(archivo.destino) << '\n';
+  if (MismaCarpetaYNombres(copia.archivos)) {
+    // The six tables: one line, short enough for a box.
+    const fs::path desde = copia.archivos.front().guardado.parent_path();
+    salida << "      ";
+    if (desde != copia.carpeta) salida << "de " << NombreEnLaCopia(copia.carpeta, desde) << ": ";
+    for (std::size_t i = 0; i < copia.archivos.size(); ++i) {
+      salida << (i == 0 ? "" : i + 1 == copia.archivos.size() ? " y " : ", ")
+             << platform::Utf8(copia.archivos[i].guardado.filename());
+    }
+    salida << " a " << platform::Quoted(copia.archivos.front().destino.parent_path()) << '\n';
+  } else {
+    for (const ArchivoGuardado& archivo : copia.archivos) {
+      salida << "      " << NombreEnLaCopia(copia.carpeta, archivo.guardado) << " a "
+             << platform::Quoted(archivo.destino) << '\n';
+    }
   }
   for (const fs::path& nuevo : copia.nuevos) {
     salida << "    y borre " << platform::Quoted(nuevo) << ", que no existía antes\n";

@@ -62,10 +62,8 @@ TEST_F(CopiaEnElFinal, ExportTellsWhereTheOldTablesAreAndHowToPutThemBack) {
   EXPECT_TRUE(Contiene(detalles, "«pontexa-cli deshacer» (la transferencia 1 de «pontexa-cli historial»)"))
       << detalles;
   EXPECT_TRUE(Contiene(detalles, "a mano, con Mirvane cerrado: copie de esa carpeta\n")) << detalles;
-  for (const char* tabla : {"ASIGNOMT.DBF", "DIASHORAST.DBF"}) {
-    EXPECT_TRUE(Contiene(detalles, std::string("      ") + tabla + " a '" + Utf8(qorda_ / tabla) + "'\n"))
-        << detalles;
-  }
+  // The tables all go back into one folder: one line names them.
+  EXPECT_TRUE(Contiene(detalles, "      ASIGNOMT.DBF y DIASHORAST.DBF a '" + Utf8(qorda_) + "'\n")) << detalles;
   EXPECT_TRUE(Contiene(detalles, "«Recuperar los datos anteriores»")) << detalles;
 }
 
