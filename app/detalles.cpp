@@ -54,7 +54,7 @@ void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::o
     // The six tables: one line, short enough for a box.
     const fs::path desde = copia.archivos.front().guardado.parent_path();
     salida << "      ";
-    if (desde != copia.carpeta) salida << "de " << NombreEnLaCopia(copia.carpeta, desde) << ": ";
+    if (desde != copia.carpeta) salida << "de su carpeta «" << NombreEnLaCopia(copia.carpeta, desde) << "»: ";
     for (std::size_t i = 0; i < copia.archivos.size(); ++i) {
       salida << (i == 0 ? "" : i + 1 == copia.archivos.size() ? " y " : ", ")
              << platform::Utf8(copia.archivos[i].guardado.filename());
@@ -77,9 +77,9 @@ void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::o
 std::optional<CopiaDeLoSustituido> CopiaDe(const transferencia::Resultado& resultado) {
   if (!resultado.copia) return std::nullopt;
   CopiaDeLoSustituido copia{*resultado.copia, std::nullopt, {}, {}};
-  // Each replaced file is kept in the copy's folder under its own name.
+  // Each replaced file is kept under its own name in the entry's "antes".
   for (const fs::path& sustituido : resultado.sustituidos) {
-    copia.archivos.push_back({*resultado.copia / sustituido.filename(), sustituido});
+    copia.archivos.push_back({*resultado.copia / "antes" / sustituido.filename(), sustituido});
   }
   return copia;
 }

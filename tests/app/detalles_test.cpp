@@ -63,7 +63,7 @@ TEST_F(CopiaEnElFinal, ExportTellsWhereTheOldTablesAreAndHowToPutThemBack) {
       << detalles;
   EXPECT_TRUE(Contiene(detalles, "a mano, con Mirvane cerrado: copie de esa carpeta\n")) << detalles;
   // The tables all go back into one folder: one line names them.
-  EXPECT_TRUE(Contiene(detalles, "      ASIGNOMT.DBF y DIASHORAST.DBF a '" + Utf8(qorda_) + "'\n")) << detalles;
+  EXPECT_TRUE(Contiene(detalles, "      de su carpeta «antes»: ASIGNOMT.DBF y DIASHORAST.DBF a '" + Utf8(qorda_) + "'\n")) << detalles;
   EXPECT_TRUE(Contiene(detalles, "«Recuperar los datos anteriores»")) << detalles;
 }
 
@@ -77,7 +77,8 @@ TEST_F(CopiaEnElFinal, ImportTellsWhereTheOldSagaFileIs) {
   EXPECT_TRUE(Contiene(detalles, "Escrito en el archivo de SAGA:\n  time-tables: ")) << detalles;
   EXPECT_TRUE(Contiene(detalles, "Avisos (1):\n  asignatura_desconocida (1):\n    - La asignatura 'X' no existe\n"))
       << detalles;
-  EXPECT_TRUE(Contiene(detalles, "      centro.xml a '" + Utf8(saga_) + "'\n")) << detalles;
+  EXPECT_TRUE(Contiene(detalles, "      " + Utf8(fs::path("antes") / "centro.xml") + " a '" + Utf8(saga_) + "'\n"))
+      << detalles;
   EXPECT_FALSE(Contiene(detalles, "Mirvane cerrado")) << detalles;
 }
 
