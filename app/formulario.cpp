@@ -9,6 +9,7 @@
 #include "app/conversion_entero.h"
 #include "app/detalles.h"
 #include "app/transferencias.h"
+#include "platform/interrupts.h"
 #include "text/cp1252.h"
 #include "transferencia/informe.h"
 #include "transferencia/transferencia.h"
@@ -70,6 +71,12 @@ void Formulario::BExportarClick() { Transferir(Direccion::Exportar); }
 void Formulario::BImportarClick() { Transferir(Direccion::Importar); }
 
 void Formulario::Transferir(Direccion direccion) {
+  // Once the outcome is reported (message or error box), an interruption
+  // ends the program again: past a commit point the transfer held them so
+  // that it could finish, but the dialog stays open afterwards.
+  struct AlInformar {
+    ~AlInformar() { platform::ResumeInterrupts(); }
+  } alInformar;
   Ejecutar([this, direccion] {
     if (std::optional<std::filesystem::path> elegido = vista_.ElegirArchivo(opciones_)) {
       ArchivoXML = std::move(*elegido);

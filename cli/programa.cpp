@@ -7,6 +7,7 @@
 #include "cli/orden.h"
 #include "intercambio/carpeta.h"
 #include "platform/error.h"
+#include "platform/interrupts.h"
 #include "transferencia/presentacion.h"
 #include "transferencia/transferencia.h"
 
@@ -85,17 +86,21 @@ int EjecutarPontexaCli(const std::vector<std::string>& argumentos, std::ostream&
     case Orden::Tipo::Transferir:
       break;
   }
-  // PENDIENTE: once the system layer tells that an interruption came after
-  // the commit point (and was held), say so here in one line on stderr,
-  // after the result, whose status stays the exit status.
+  int salidaDelResultado = kSalidaFallo;
   try {
-    return orden.modo == transferencia::Modo::Comprobar ? Comprobar(orden, salida, errores)
-                                                        : Transferir(orden, salida, errores);
+    salidaDelResultado = orden.modo == transferencia::Modo::Comprobar ? Comprobar(orden, salida, errores)
+                                                                      : Transferir(orden, salida, errores);
   } catch (const std::exception& fallo) {
     // Messages are UTF-8 already, and say everything: no prefix.
     errores << fallo.what() << '\n';
   }
-  return kSalidaFallo;
+  // Past the commit point an interruption waits for the result, which it
+  // does not change: the status stays the result's, and the user learns why
+  // the program did not stop at once.
+  if (platform::InterruptReceived()) {
+    errores << "pontexa-cli: la interrupción llegó cuando la transferencia ya no se podía detener\n";
+  }
+  return salidaDelResultado;
 }
 
 }  // namespace pontexa::cli

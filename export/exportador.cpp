@@ -1,7 +1,6 @@
 #include "export/exportador.h"
 
 #include "export/detail/exportador_pasos.h"
-#include "platform/temporary_folder.h"
 
 namespace pontexa::exportacion {
 namespace {
@@ -9,22 +8,22 @@ namespace {
 constexpr std::size_t kCadaRegistros = 64;
 }  // namespace
 
-Exportador::Exportador(const saga::Document& documento, tables::TableReplacement& reemplazo,
+Exportador::Exportador(const saga::Document& documento, tables::TableReplacement* reemplazo,
                        const text::RegionalSettings& ajustes, const Progreso& progreso, Observador* observador)
     : documento_(documento), observador_(observador), reemplazo_(reemplazo), ajustes_(ajustes), progreso_(progreso) {}
 
-std::filesystem::path Exportador::Preparada(std::string_view tabla) {
-  auto it = preparadas_.find(tabla);
-  if (it == preparadas_.end()) it = preparadas_.emplace(std::string(tabla), reemplazo_.StagingPath(tabla)).first;
-  return it->second;
+void Exportador::Empezar(const tables::TableLayout& layout, tables::DbfWriter& tabla, std::size_t registros) {
+  if (!reemplazo_) return tabla.Discard();
+  preparada_ = reemplazo_->StagingPath(layout.name);
+  tabla.StreamTo(preparada_, registros);
 }
 
 void Exportador::Guardar(const tables::TableLayout& layout, const tables::DbfWriter& tabla) {
-  tabla.WriteTo(Preparada(layout.name));
+  if (reemplazo_) tabla.WriteTo(preparada_);
   resumen_.registros.emplace_back(std::string(layout.name), tabla.RecordCount());
 }
 
-void Exportador::Avisar(std::string_view tabla, std::size_t hecho, std::size_t total) const {
+void Exportador::InformarProgreso(std::string_view tabla, std::size_t hecho, std::size_t total) const {
   if (!progreso_) return;
   if (hecho == 0 || hecho == total || hecho % kCadaRegistros == 0) progreso_(tabla, hecho, total);
 }
@@ -45,7 +44,7 @@ void EjecutarPasos(Exportador& exportador) {
 ResumenExportacion EscribirTablas(const saga::Document& documento, tables::TableReplacement& reemplazo,
                                   const text::RegionalSettings& ajustes, const Progreso& progreso,
                                   Observador* observador) {
-  Exportador exportador(documento, reemplazo, ajustes, progreso, observador);
+  Exportador exportador(documento, &reemplazo, ajustes, progreso, observador);
   EjecutarPasos(exportador);
   return exportador.Resumen();
 }
@@ -61,10 +60,10 @@ ResumenExportacion Exportar(const saga::Document& documento, const std::filesyst
 
 ResumenExportacion ComprobarExportacion(const saga::Document& documento, const text::RegionalSettings& ajustes,
                                         Observador& observador) {
-  const platform::TemporaryFolder aparte("pontexa-comprobar-");
-  // Never committed: its staging files go with it, the folder after it.
-  tables::TableReplacement reemplazo(aparte.Path());
-  return EscribirTablas(documento, reemplazo, ajustes, {}, &observador);
+  // The same steps, their tables only counted: nothing is written anywhere.
+  Exportador exportador(documento, nullptr, ajustes, {}, &observador);
+  EjecutarPasos(exportador);
+  return exportador.Resumen();
 }
 
 }  // namespace pontexa::exportacion

@@ -51,8 +51,8 @@ ResumenExportacion Exportar(const saga::Document& documento, const std::filesyst
                             const text::RegionalSettings& ajustes, const Progreso& progreso = {},
                             Observador* observador = nullptr);
 
-// The dry run of the six steps: the tables are built in a private
-// temporary folder that is removed afterwards; nothing of the exchange folder
+// The dry run of the six steps: their tables only counted, never written (no
+// temporary folder either), and no replacement; nothing of the exchange folder
 // is touched. The observer hears every warning and every error that would
 // stop the export (when it asks to go on, all of them). The summary holds
 // what each table would hold when no error was heard.

@@ -57,7 +57,7 @@ void Importador::EscribirGruposMiembrosActividades() {
       nombrados.push_back({std::move(codigo), std::move(id)});
     }
     seccion_.Close();
-    Avisar(seccion, nombrados.size(), nombrados.size());
+    InformarProgreso(seccion, nombrados.size(), nombrados.size());
     return nombrados.size();
   };
   resumen_.grupos = escribirUsados(wwTableGrupos, usados.grupos, "groups", "group", nombrados_.grupos);
@@ -87,7 +87,7 @@ void Importador::EscribirGruposMiembrosActividades() {
   }
   seccion_.Close();  // activities
   resumen_.actividades = ListaActividades.size();
-  Avisar("activities", resumen_.actividades, resumen_.actividades);
+  InformarProgreso("activities", resumen_.actividades, resumen_.actividades);
 }
 
 }  // namespace pontexa::importacion

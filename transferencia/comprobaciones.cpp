@@ -65,7 +65,20 @@ bool ComprobarRaiz(Ejecucion& ejecucion, const saga::Document& documento) {
 
 void AvisarReemplazoPendiente(Ejecucion& ejecucion) {
   const Peticion& peticion = ejecucion.Pedida();
-  if (!tables::InterruptedReplacementPending(peticion.carpeta)) return;
+  tables::PendingReplacement pendiente;
+  try {
+    pendiente = tables::InspectInterruptedReplacement(peticion.carpeta);
+  } catch (const pontexa::Error& error) {
+    ejecucion.Refusar({"reemplazo_rechazado", error.what(), Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
+    return;
+  }
+  if (pendiente.action == tables::PendingReplacement::Action::None) return;
+  if (pendiente.action == tables::PendingReplacement::Action::Refuse) {
+    // The real run's recovery would refuse and stop: the same words here.
+    ejecucion.Refusar({"reemplazo_rechazado", pendiente.message,
+                       Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
+    return;
+  }
   const std::string despues = peticion.direccion == Direccion::Exportar
                                   ? "la exportación real la completará primero"
                                   : "la importación real la completará antes de leerlas, así que lee tablas distintas "
@@ -74,6 +87,24 @@ void AvisarReemplazoPendiente(Ejecucion& ejecucion) {
                     "En la carpeta " + platform::Quoted(peticion.carpeta) +
                         " quedó a medias una sustitución de tablas; " + despues,
                     Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
+}
+
+void ComprobarBloqueos(Ejecucion& ejecucion) {
+  const Peticion& peticion = ejecucion.Pedida();
+  // What the real run's locks would refuse at once (not another transfer:
+  // what stands where the lock file goes, or the rights there), in its words.
+  try {
+    if (peticion.direccion == Direccion::Importar) tables::TransferLock::RequireSagaFileLockable(peticion.archivo);
+  } catch (const pontexa::Error& error) {
+    ejecucion.Refusar({"bloqueo_imposible", error.what(), Datos(DatoTexto("archivo", platform::Utf8(peticion.archivo)))});
+  }
+  try {
+    tables::TransferLock::RequireExchangeFolderLockable(
+        peticion.carpeta, peticion.direccion == Direccion::Exportar ? tables::TransferLock::Use::Write
+                                                                    : tables::TransferLock::Use::Read);
+  } catch (const pontexa::Error& error) {
+    ejecucion.Refusar({"bloqueo_imposible", error.what(), Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
+  }
 }
 
 void ComprobarSustitucionDeTablas(Ejecucion& ejecucion) {
@@ -96,8 +127,15 @@ void ComprobarSustitucionDeTablas(Ejecucion& ejecucion) {
 
 void ComprobarGuardado(Ejecucion& ejecucion) {
   const fs::path& archivo = ejecucion.Pedida().archivo;
-  // A SAGA file that is a link is saved where it points.
-  const fs::path real = platform::FinalTarget(archivo);
+  // A SAGA file that is a link is saved where it points; links that loop
+  // are what the save would meet first.
+  fs::path real;
+  try {
+    real = platform::FinalTarget(archivo);
+  } catch (const pontexa::Error& error) {
+    ejecucion.Refusar({"archivo_no_sustituible", error.what(), Datos(DatoTexto("archivo", platform::Utf8(archivo)))});
+    return;
+  }
   try {
     platform::RequireReplaceable(real);
   } catch (const pontexa::Error& error) {
@@ -118,7 +156,7 @@ namespace {
 // export stored them: without the blanks at their ends.
 tables::TextIndex IdsDelArchivo(const saga::Document& documento, std::string_view ruta) {
   tables::TextIndex ids;
-  for (const saga::Element& elemento : documento.SelectNodes(ruta)) {
+  for (const saga::Element& elemento : documento.ElementsAlong(ruta)) {
     if (std::optional<std::string> id = elemento.Attribute("id")) ids.Number(Clipper::AllTrim(*id));
   }
   return ids;

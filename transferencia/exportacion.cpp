@@ -62,9 +62,8 @@ void ComprobarExportacion(Ejecucion& ejecucion) {
   const Peticion& peticion = ejecucion.Pedida();
   if (!ComprobarArchivoYCarpeta(ejecucion)) return;
   // No lock is taken: the dry run neither waits for nor blocks a real
-  // transfer. PENDIENTE: what the real run's lock would refuse (a lock file
-  // that is a folder, a link or a socket), once the lock layer can say it
-  // without taking the lock.
+  // transfer. What the locks would refuse whoever held them is told.
+  ComprobarBloqueos(ejecucion);
   AvisarReemplazoPendiente(ejecucion);
   ComprobarSustitucionDeTablas(ejecucion);
   try {

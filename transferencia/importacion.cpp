@@ -48,7 +48,9 @@ void Importar(Ejecucion& ejecucion) {
 void ComprobarImportacion(Ejecucion& ejecucion) {
   const Peticion& peticion = ejecucion.Pedida();
   if (!ComprobarArchivoYCarpeta(ejecucion)) return;
-  // PENDIENTE: what the real run's locks would refuse, as for the export.
+  // No lock is taken: the dry run neither waits for nor blocks a real
+  // transfer. What the locks would refuse whoever held them is told.
+  ComprobarBloqueos(ejecucion);
   AvisarReemplazoPendiente(ejecucion);
   ComprobarGuardado(ejecucion);
   try {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -141,10 +143,46 @@ class ConElServicio : public Logica {
     return archivos;
   }
 
+  // The sample school exported and solved, as Mirvane leaves it.
+  void CentroResuelto() {
+    fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml", saga_,
+                  fs::copy_options::overwrite_existing);
+    pontexa::transferencia::Transferir({.direccion = pontexa::transferencia::Direccion::Exportar,
+                                        .archivo = saga_,
+                                        .carpeta = intercambio_,
+                                        .ajustes = {','}});
+    for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
+      fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/qorda" / tabla, intercambio_ / tabla,
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+
   fs::path intercambio_ = carpeta_ / "QORDA";
   pontexa::tables::LockWait espera_;
   std::optional<TransferenciasDelNucleo> nucleo_;
 };
+
+// Past its commit point a transfer holds interruptions so that it can
+// finish; once the dialog has told the outcome it ends on one again, though
+// it stays open. Runs in a child (a death test).
+TEST_F(ConElServicio, AfterTheFinalMessageAnInterruptionEndsTheProgramAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "SIGTERM is how POSIX systems interrupt a program";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CentroResuelto();
+  EXPECT_EXIT(
+      {
+        Formulario& form = Abrir();
+        vista_.respuestas.push_back(saga_);
+        form.BImportarClick();
+        if (vista_.mensajes != std::vector<std::string>{"Proceso finalizado"}) std::_Exit(2);
+        std::raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+#endif
+}
 
 struct CasoSinArchivo {
   const char* nombre;
@@ -317,17 +355,7 @@ TEST_F(Detalles, NoFileAndErrorsCarryNoDetails) {
 // program's import into the same file, saved while the dialog waits for it,
 // is in the file the dialog then saves.
 TEST_F(ConElServicio, AnImportMadeWhileTheDialogWaitsForTheFileIsKept) {
-  // The sample school exported and solved, as Mirvane leaves it.
-  const fs::path instituto = pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml";
-  fs::copy_file(instituto, saga_, fs::copy_options::overwrite_existing);
-  pontexa::transferencia::Transferir({.direccion = pontexa::transferencia::Direccion::Exportar,
-                                      .archivo = saga_,
-                                      .carpeta = intercambio_,
-                                      .ajustes = {','}});
-  for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
-    fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/qorda" / tabla, intercambio_ / tabla,
-                  fs::copy_options::overwrite_existing);
-  }
+  CentroResuelto();
   std::optional<pontexa::tables::TransferLock> otra = pontexa::tables::TransferLock::ForSagaFile(saga_);
   {
     pontexa::tables::LockWait sinEspera;

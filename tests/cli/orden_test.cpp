@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -144,6 +147,60 @@ TEST(OrdenCli, TheDryRunsTextPutsTheErrorsBeforeTheWarnings) {
   EXPECT_LT(errores, avisos) << r.out;
   EXPECT_LT(r.out.find("\n"), errores) << "the heading comes first: " << r.out;
   EXPECT_THAT(r.out, ::testing::EndsWith("Resultado: fallaría\n"));
+}
+
+// Sends SIGTERM to the process at its first write: an interruption that
+// comes when the transfer has finished and writes its result.
+class InterrumpeAlEscribir final : public std::stringbuf {
+ protected:
+  std::streamsize xsputn(const char* texto, std::streamsize n) override {
+    Interrumpir();
+    return std::stringbuf::xsputn(texto, n);
+  }
+  int_type overflow(int_type c) override {
+    Interrumpir();
+    return std::stringbuf::overflow(c);
+  }
+
+ private:
+  void Interrumpir() {
+    if (interrumpido_) return;
+    interrumpido_ = true;
+    std::raise(SIGTERM);
+  }
+  bool interrumpido_ = false;
+};
+
+// Runs in a child (a death test): the process must live on to tell its
+// result, exit with its status, and say why it did not stop at once.
+TEST(OrdenCli, AnInterruptionAfterTheSaveLeavesTheResultAndItsStatus) {
+#ifdef _WIN32
+  GTEST_SKIP() << "SIGTERM is how POSIX systems interrupt a program";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempFolder tmp;
+  fs::create_directory(tmp / "QORDA");
+  const fs::path saga = tmp / "instituto.xml";
+  fs::copy_file(SourceDir() / "ejemplos/saga/instituto.xml", saga);
+  ASSERT_EQ(Cli({"exportar", Utf8(saga), "--carpeta", Utf8(tmp / "QORDA")}).codigo, cli::kSalidaCorrecta);
+  for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
+    fs::copy_file(SourceDir() / "ejemplos/qorda" / tabla, tmp / "QORDA" / tabla, fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EXIT(
+      {
+        InterrumpeAlEscribir resultado;
+        std::ostream salida(&resultado);
+        std::ostringstream errores;
+        const int codigo = cli::EjecutarPontexaCli({"importar", Utf8(saga), "--carpeta", Utf8(tmp / "QORDA")},
+                                                   salida, errores);
+        std::fprintf(stderr, "%s%s", resultado.str().c_str(), errores.str().c_str());
+        std::fflush(stderr);
+        std::_Exit(codigo);
+      },
+      ::testing::ExitedWithCode(0),
+      "228 sesiones\nProceso finalizado\n"
+      "pontexa-cli: la interrupción llegó cuando la transferencia ya no se podía detener\n$");
+#endif
 }
 
 }  // namespace

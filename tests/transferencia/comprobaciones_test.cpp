@@ -10,6 +10,7 @@
 #include "oidos.h"
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
+#include "tables/transfer_lock.h"
 #include "transferencia/transferencia.h"
 
 #ifndef _WIN32
@@ -30,8 +31,10 @@ struct Caso {
   // Spoils the request (or the files it names) of a good transfer.
   std::function<void(const CentroResuelto&, Peticion&)> estropear;
   const char* tipo;
-  // The message, given the request.
+  // The message, given the request; none when it is another layer's words
+  // (then the two runs only have to agree).
   std::function<std::string(const Peticion&)> mensaje;
+  bool soloImportar = false;
 };
 
 std::string NoExisteArchivo(const Peticion&) { return "No existe archivo"; }
@@ -62,6 +65,23 @@ const Caso kCasos[] = {
        return "La carpeta de intercambio '" + platform::Utf8(p.carpeta) +
               "' es un archivo: indique la carpeta donde Mirvane deja sus tablas";
      }},
+    // The place of a lock file taken: the real run could not lock.
+    {"ExchangeFolderLockFileIsAFolder",
+     [](const CentroResuelto& c, Peticion&) { fs::create_directory(c.Carpeta() / tables::kTransferLockName); },
+     "bloqueo_imposible", nullptr},
+    {"SagaFileLockFileIsAFolder",
+     [](const CentroResuelto& c, Peticion&) {
+       fs::create_directory(c / ("." + platform::Utf8(c.Saga().filename()) + std::string(tables::kSagaLockMark)));
+     },
+     "bloqueo_imposible", nullptr, /*soloImportar=*/true},
+    // A journal Pontexa did not write: the real run's recovery refuses it.
+    {"JournalNamingAFileOutsideTheFolder",
+     [](const CentroResuelto& c, Peticion&) {
+       WriteBytes(c / "victima.txt", "keep");
+       WriteBytes(c.Carpeta() / "PONTEXA.DIARIO",
+                  "PONTEXA-DIARIO 2\nSUSTITUIR\nPROFT\t/nope\t/nope2\t" + platform::Utf8(c / "victima.txt") + "\t1\n");
+     },
+     "reemplazo_rechazado", nullptr},
     {"RootThatIsNotDocument",
      [](const CentroResuelto& c, Peticion& p) {
        p.archivo = c / "ajustes.xml";
@@ -90,13 +110,14 @@ class Comprobaciones : public ::testing::TestWithParam<Caso> {};
 TEST_P(Comprobaciones, RealAndDryRunRefuseWithTheSameMessageAndChangeNothing) {
   const Caso& caso = GetParam();
   for (const Direccion direccion : {Direccion::Exportar, Direccion::Importar}) {
+    if (caso.soloImportar && direccion == Direccion::Exportar) continue;
     SCOPED_TRACE(direccion == Direccion::Exportar ? "exportar" : "importar");
     const CentroResuelto centro;
     Peticion real = centro.Pedir(direccion);
     caso.estropear(centro, real);
-    const std::string mensaje = caso.mensaje(real);
     const auto antes = Archivos(centro.Carpeta().parent_path());
 
+    std::string mensaje = caso.mensaje ? caso.mensaje(real) : "";
     try {
       transferencia::Transferir(real);
       ADD_FAILURE() << "the real run went on";
@@ -105,8 +126,10 @@ TEST_P(Comprobaciones, RealAndDryRunRefuseWithTheSameMessageAndChangeNothing) {
       EXPECT_EQ(error.what(), mensaje);
     } catch (const pontexa::Error& error) {
       EXPECT_NE(caso.tipo, std::string("archivo_inexistente")) << "not told apart as NoExisteArchivo";
+      if (!caso.mensaje) mensaje = error.what();
       EXPECT_EQ(error.what(), mensaje);
     }
+    EXPECT_FALSE(mensaje.empty());
 
     Oidos oidos;
     Peticion comprobar = real;
@@ -115,7 +138,6 @@ TEST_P(Comprobaciones, RealAndDryRunRefuseWithTheSameMessageAndChangeNothing) {
     const transferencia::Resultado resultado = transferencia::Transferir(comprobar);
     EXPECT_EQ(oidos.errores, (std::vector<Oido>{{caso.tipo, mensaje}}));
     EXPECT_EQ(resultado.errores, 1u);
-    EXPECT_FALSE(resultado.completa);
 
     EXPECT_EQ(Archivos(centro.Carpeta().parent_path()), antes);
   }

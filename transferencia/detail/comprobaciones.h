@@ -23,8 +23,12 @@ saga::Document Cargar(const Ejecucion& ejecucion, const saga::LoadOptions& opcio
 bool ComprobarRaiz(Ejecucion& ejecucion, const saga::Document& documento);
 
 // Dry runs: what only the real run's own operations would find.
+// What the real run's locks would refuse at once (a lock file's place taken
+// by a folder, a link or a socket; rights that do not allow one).
+void ComprobarBloqueos(Ejecucion& ejecucion);
 // An export killed half-way through its switch, which the real run finishes
-// first (a warning: the dry run does not).
+// first (a warning: the dry run does not), or whose journal the real run's
+// recovery would refuse (an error in its words).
 void AvisarReemplazoPendiente(Ejecucion& ejecucion);
 // The switch of the tables: a folder that takes no new files, an old table
 // that cannot be replaced.
