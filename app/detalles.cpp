@@ -77,6 +77,7 @@ void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::o
 std::optional<CopiaDeLoSustituido> CopiaDe(const transferencia::Resultado& resultado) {
   if (!resultado.copia) return std::nullopt;
   CopiaDeLoSustituido copia{*resultado.copia, std::nullopt, {}, {}};
+  if (resultado.numeroDeCopia > 0) copia.numero = resultado.numeroDeCopia;
   // Each replaced file is kept under its own name in the entry's "antes".
   for (const fs::path& sustituido : resultado.sustituidos) {
     copia.archivos.push_back({*resultado.copia / "antes" / sustituido.filename(), sustituido});

@@ -70,6 +70,7 @@ TEST_F(CopiaEnElFinal, ExportTellsWhereTheOldTablesAreAndHowToPutThemBack) {
 TEST_F(CopiaEnElFinal, ImportTellsWhereTheOldSagaFileIs) {
   transferencias_.resultado.carpeta = qorda_;
   transferencias_.resultado.copia = copias_;
+  transferencias_.resultado.numeroDeCopia = 2;
   transferencias_.resultado.sustituidos = {saga_};
   transferencias_.avisos.push_back({"asignatura_desconocida", "La asignatura 'X' no existe"});
   const std::string detalles = Detalles(true);
@@ -80,6 +81,9 @@ TEST_F(CopiaEnElFinal, ImportTellsWhereTheOldSagaFileIs) {
   EXPECT_TRUE(Contiene(detalles, "      " + Utf8(fs::path("antes") / "centro.xml") + " a '" + Utf8(saga_) + "'\n"))
       << detalles;
   EXPECT_FALSE(Contiene(detalles, "Mirvane cerrado")) << detalles;
+  // Its number in the history is what deshacer takes.
+  EXPECT_TRUE(Contiene(detalles, "«pontexa-cli deshacer 2» (la transferencia 2 de «pontexa-cli historial»)"))
+      << detalles;
 }
 
 TEST_F(CopiaEnElFinal, WithoutACopyNoWayBackIsPromised) {
