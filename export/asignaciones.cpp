@@ -83,6 +83,7 @@ void Exportador::ExportarAsignaciones() {
   std::vector<std::optional<HorasDeAsignatura>> horasPorAsignatura(asignaturas.Registros());
   const HorasDeAsignatura sinAsignatura = CalcularHoras({});
   std::vector<saga::Element> docentes;  // of the assigned subject at hand
+  std::string idAsignaturaAparte, idProfesorAparte;  // what IdVista converts
 
   InformarProgreso(layout.name, 0, total);
 
@@ -118,7 +119,7 @@ void Exportador::ExportarAsignaciones() {
     std::size_t j = 0;
     RecorrerDosPasos(elementosGrupo[i], kAsignadas, kAsignada, [&](const saga::Element& asignada) {
       ++j;
-      const std::string idAsignatura = Id(asignada, [&] {
+      const std::string_view idAsignatura = IdVista(asignada, idAsignaturaAparte, [&] {
         return Posicion{"assigned-subject", j, Contexto("del grupo", idGrupo)};
       });
       // Where an assignment is, for the observer's messages.
@@ -153,7 +154,7 @@ void Exportador::ExportarAsignaciones() {
       RecorrerDosPasos(asignada, kDocentes, kDocente, [&](const saga::Element& docente) { docentes.push_back(docente); });
       for (std::size_t k = 0; k < docentes.size(); ++k) {
         codProf = {};
-        const std::string idProfesor = Id(docentes[k], [&] {
+        const std::string_view idProfesor = IdVista(docentes[k], idProfesorAparte, [&] {
           return Posicion{"assigned-teacher", k + 1,
                           Contexto("de la asignatura asignada", idAsignatura) + " " + Contexto("del grupo", idGrupo)};
         });

@@ -267,6 +267,18 @@ std::optional<std::string> Element::Attribute(const char* name) const {
   return ToAnsi(a.value(), true);
 }
 
+std::optional<std::string_view> Element::AttributeView(const char* name, std::string& spare) const {
+  if (!node_ || !name) return std::nullopt;
+  const pugi::xml_attribute a = Node().attribute(name);
+  if (!a) return std::nullopt;
+  const char* const value = a.value();
+  std::size_t length = 0;
+  while (kPlainInAttribute[static_cast<unsigned char>(value[length])] == 1) ++length;
+  if (value[length] == '\0') return std::string_view(value, length);
+  spare = ToAnsi(value, true);
+  return std::string_view(spare);
+}
+
 namespace {
 // The DOM drops the layout around text: line breaks and indentation at either
 // end of a text are not part of it (a name followed by its element's

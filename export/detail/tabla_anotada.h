@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "tables/dbf_writer.h"
-#include "tables/text_index.h"
 
 namespace pontexa::exportacion {
 
@@ -34,8 +33,19 @@ class TablaAnotada {
   std::size_t Registros() const { return registros_; }
 
  private:
+  // The slot of `clave` in `huecos_`: the one holding it, or the free one
+  // where it goes.
+  std::size_t Hueco(std::string_view clave, std::uint32_t resumen) const;
+
   std::vector<std::size_t> campos_;
-  tables::TextIndex indice_;
+  // Open addressing over the keys, at most half full: each slot holds the
+  // key's hash and its record number plus one (0: free), so a lookup reads
+  // the noted text only when the hashes match.
+  struct Casilla {
+    std::uint32_t resumen = 0;
+    std::uint32_t registro = 0;
+  };
+  std::vector<Casilla> huecos_;
   std::string textos_;                  // every noted value, one after another
   std::vector<std::uint32_t> inicios_;  // where each starts, record after record; and the end
   std::uint32_t registros_ = 0;
