@@ -21,8 +21,9 @@ std::uint32_t Resumen(std::string_view clave) {
     h ^= h >> 29;
   }
   if (resto > 0) {
+    // Byte by byte: a copy of a length only known here would be a call.
     std::uint64_t palabra = 0;
-    std::memcpy(&palabra, p, resto);
+    for (std::size_t i = 0; i < resto; ++i) palabra |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     h = (h ^ palabra) * kMezcla;
     h ^= h >> 29;
   }

@@ -290,18 +290,21 @@ std::string WithoutLayoutAtEnds(std::string text) {
   while (end > 0 && isLayout(text[end - 1])) --end;
   std::size_t begin = 0;
   while (begin < end && isLayout(text[begin])) ++begin;
-  return text.substr(begin, end - begin);
+  // In place: most texts have nothing to drop.
+  text.resize(end);
+  text.erase(0, begin);
+  return text;
 }
 }  // namespace
 
 std::optional<std::string> Element::FirstChildText() const {
-  const std::optional<std::string> raw = RawFirstChildText();
+  std::optional<std::string> raw = RawFirstChildText();
   if (!raw) return std::nullopt;
   // CDATA says exactly what it holds; only markup text carries layout.
   pugi::xml_node child = Node().first_child();
   while (child && IsBlankText(child)) child = child.next_sibling();
   if (child.type() == pugi::node_cdata) return raw;
-  return WithoutLayoutAtEnds(*raw);
+  return WithoutLayoutAtEnds(std::move(*raw));
 }
 
 std::optional<std::string> Element::RawFirstChildText() const {
