@@ -31,67 +31,86 @@ std::uint32_t Resumen(std::string_view clave) {
   return static_cast<std::uint32_t>(h >> 32);
 }
 
-std::size_t HuecosPara(std::size_t registros) {
-  std::size_t huecos = 16;
-  while (huecos < registros * 2) huecos *= 2;
-  return huecos;
+std::size_t CasillasPara(std::size_t registros) {
+  std::size_t casillas = 16;
+  while (casillas < registros * 2) casillas *= 2;
+  return casillas;
+}
+
+template <typename Numero>
+void Poner(std::string& destino, Numero n) {
+  char bytes[sizeof n];
+  std::memcpy(bytes, &n, sizeof n);
+  destino.append(bytes, sizeof n);
+}
+
+template <typename Numero>
+Numero Leer(const char* desde) {
+  Numero n;
+  std::memcpy(&n, desde, sizeof n);
+  return n;
 }
 
 }  // namespace
 
-TablaAnotada::TablaAnotada(const tables::DbfWriter& tabla, std::initializer_list<std::string_view> campos,
-                           std::size_t registros)
-    : huecos_(HuecosPara(registros)) {
-  for (const std::string_view campo : campos) campos_.push_back(tabla.FieldIndex(campo));
-  inicios_.reserve(registros * campos_.size() + 1);
-  inicios_.push_back(0);
+std::size_t TablaAnotada::Registro::Numero() const { return Leer<std::uint32_t>(datos_); }
+
+std::string_view TablaAnotada::Registro::Valor(std::size_t campo) const {
+  const char* p = datos_ + sizeof(std::uint32_t);
+  for (std::size_t i = 0; i < campo; ++i) p += sizeof(std::uint16_t) + Leer<std::uint16_t>(p);
+  return std::string_view(p + sizeof(std::uint16_t), Leer<std::uint16_t>(p));
 }
 
-std::size_t TablaAnotada::Hueco(std::string_view clave, std::uint32_t resumen) const {
-  const std::size_t mascara = huecos_.size() - 1;
+TablaAnotada::TablaAnotada(const tables::DbfWriter& tabla, std::initializer_list<std::string_view> campos,
+                           std::size_t registros)
+    : casillas_(CasillasPara(registros)) {
+  for (const std::string_view campo : campos) campos_.push_back(tabla.FieldIndex(campo));
+}
+
+std::size_t TablaAnotada::Casilla(std::string_view clave, std::uint32_t resumen) const {
+  const std::size_t mascara = casillas_.size() - 1;
   for (std::size_t i = resumen & mascara;; i = (i + 1) & mascara) {
-    const Casilla& hueco = huecos_[i];
-    if (hueco.registro == 0) return i;
-    if (hueco.resumen == resumen && Valor(hueco.registro - 1, 0) == clave) return i;
+    const Entrada& casilla = casillas_[i];
+    if (casilla.inicio == 0) return i;
+    if (casilla.resumen == resumen && Registro(textos_.data() + casilla.inicio - 1).Valor(0) == clave) return i;
   }
 }
 
 void TablaAnotada::Anotar(const tables::DbfWriter& tabla) {
-  if (registros_ == UINT32_MAX) throw pontexa::Error("Demasiados registros en una tabla de la exportación");
+  const std::size_t inicio = textos_.size();
+  Poner(textos_, registros_);
   for (const std::size_t campo : campos_) {
-    textos_.append(tabla.StoredText(campo));
-    if (textos_.size() > UINT32_MAX) throw pontexa::Error("Demasiados datos en una tabla de la exportación");
-    inicios_.push_back(static_cast<std::uint32_t>(textos_.size()));
+    const std::string_view texto = tabla.StoredText(campo);
+    // A character field holds at most 254 bytes.
+    Poner(textos_, static_cast<std::uint16_t>(texto.size()));
+    textos_.append(texto);
   }
+  if (textos_.size() >= UINT32_MAX || registros_ == UINT32_MAX)
+    throw pontexa::Error("Demasiados datos en una tabla de la exportación");
   // Room for one more, still at most half full.
-  if ((registros_ + 1) * 2 > huecos_.size()) {
-    std::vector<Casilla> antes(huecos_.size() * 2);
-    antes.swap(huecos_);
-    const std::size_t mascara = huecos_.size() - 1;
-    for (const Casilla& hueco : antes) {
-      if (hueco.registro == 0) continue;
-      std::size_t i = hueco.resumen & mascara;
-      while (huecos_[i].registro != 0) i = (i + 1) & mascara;
-      huecos_[i] = hueco;
+  if ((std::size_t{registros_} + 1) * 2 > casillas_.size()) {
+    std::vector<Entrada> antes(casillas_.size() * 2);
+    antes.swap(casillas_);
+    const std::size_t mascara = casillas_.size() - 1;
+    for (const Entrada& casilla : antes) {
+      if (casilla.inicio == 0) continue;
+      std::size_t i = casilla.resumen & mascara;
+      while (casillas_[i].inicio != 0) i = (i + 1) & mascara;
+      casillas_[i] = casilla;
     }
   }
-  const std::string_view clave = Valor(registros_, 0);
+  const std::string_view clave = Registro(textos_.data() + inicio).Valor(0);
   const std::uint32_t resumen = Resumen(clave);
-  Casilla& hueco = huecos_[Hueco(clave, resumen)];
+  Entrada& casilla = casillas_[Casilla(clave, resumen)];
   ++registros_;
   // The first record with a key keeps it.
-  if (hueco.registro == 0) hueco = {resumen, registros_};
+  if (casilla.inicio == 0) casilla = {resumen, static_cast<std::uint32_t>(inicio + 1)};
 }
 
-std::optional<std::size_t> TablaAnotada::Buscar(std::string_view clave) const {
-  const Casilla& hueco = huecos_[Hueco(clave, Resumen(clave))];
-  if (hueco.registro == 0) return std::nullopt;
-  return hueco.registro - 1;
-}
-
-std::string_view TablaAnotada::Valor(std::size_t registro, std::size_t campo) const {
-  const std::size_t at = registro * campos_.size() + campo;
-  return std::string_view(textos_).substr(inicios_[at], inicios_[at + 1] - inicios_[at]);
+std::optional<TablaAnotada::Registro> TablaAnotada::Buscar(std::string_view clave) const {
+  const Entrada& casilla = casillas_[Casilla(clave, Resumen(clave))];
+  if (casilla.inicio == 0) return std::nullopt;
+  return Registro(textos_.data() + casilla.inicio - 1);
 }
 
 }  // namespace pontexa::exportacion
