@@ -1,5 +1,6 @@
 #include "app/detalles.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string_view>
 
@@ -26,6 +27,14 @@ std::string NombreEnLaCopia(const fs::path& carpeta, const fs::path& guardado) {
   const fs::path relativo = guardado.lexically_relative(carpeta);
   if (relativo.empty() || *relativo.begin() == "..") return platform::Quoted(guardado);
   return platform::Utf8(relativo);
+}
+
+// More than one file, all in one folder.
+bool EnUnaCarpeta(const std::vector<fs::path>& archivos) {
+  if (archivos.size() < 2) return false;
+  return std::all_of(archivos.begin(), archivos.end(), [&](const fs::path& archivo) {
+    return archivo.parent_path() == archivos.front().parent_path();
+  });
 }
 
 // More than one file, all kept in one folder under their own names and all
@@ -70,9 +79,19 @@ void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::o
              << platform::Quoted(archivo.destino) << '\n';
     }
   }
-  for (const fs::path& nuevo : copia.nuevos) {
-    salida << (copia.archivos.empty() ? "      borre " : "    y borre ") << platform::Quoted(nuevo)
-           << ", que no existía antes\n";
+  const char* const borre = copia.archivos.empty() ? "      borre " : "    y borre ";
+  if (EnUnaCarpeta(copia.nuevos)) {
+    // The tables an export made where there were none: one line, as above.
+    salida << borre << "de " << platform::Quoted(copia.nuevos.front().parent_path()) << ": ";
+    for (std::size_t i = 0; i < copia.nuevos.size(); ++i) {
+      salida << (i == 0 ? "" : i + 1 == copia.nuevos.size() ? " y " : ", ")
+             << platform::Utf8(copia.nuevos[i].filename());
+    }
+    salida << ", que no existían antes\n";
+  } else {
+    for (const fs::path& nuevo : copia.nuevos) {
+      salida << borre << platform::Quoted(nuevo) << ", que no existía antes\n";
+    }
   }
   salida << "La página «Recuperar los datos anteriores» de la ayuda lo explica paso a paso.\n";
 }

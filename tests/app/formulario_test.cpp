@@ -319,15 +319,15 @@ TEST_F(Detalles, ExportOfTheSampleSchoolCarriesItsWarningsAndTheRecordsOfEachTab
   }
   // The copy the service kept of what the export replaced, and the way back.
   const std::vector<pt::Entrada> copias = pt::LeerCopias(pontexa::test_support::AlmacenDeLaPrueba());
-  ASSERT_EQ(copias.size(), 1u);
+  ASSERT_FALSE(copias.empty());  // newest first: this export's
   EXPECT_TRUE(Contiene(detalles, "Copia de lo sustituido: '" + Utf8(copias.front().carpeta) + "'\n")) << detalles;
   EXPECT_TRUE(Contiene(detalles, "«pontexa-cli deshacer» (la transferencia 1 de «pontexa-cli historial»)"))
       << detalles;
   // The folder held no tables: by hand, going back is removing the six.
-  for (const char* tabla : {"ASIGNOMT.DBF", "DIASHORAST.DBF"}) {
-    EXPECT_TRUE(Contiene(detalles, "      borre '" + Utf8(intercambio_ / tabla) + "', que no existía antes\n"))
-        << detalles;
-  }
+  EXPECT_TRUE(Contiene(detalles, "      borre de " + pontexa::platform::Quoted(intercambio_) +
+                                     ": ASIGNOMT.DBF, PROFT.DBF, AULAT.DBF, GRUPOST.DBF, ASIGT.DBF y "
+                                     "DIASHORAST.DBF, que no existían antes\n"))
+      << detalles;
   EXPECT_FALSE(Contiene(detalles, "copie de esa carpeta")) << detalles;
 }
 
