@@ -163,7 +163,7 @@ TEST(Interrupciones, ExportacionMatadaEnCualquierMomento) {
   std::mt19937 azar(7);
   Recuento r;
   const auto inicio = Reloj::now();
-  for (; r.matadas < pedidas && r.intentos < 3 * pedidas; ++r.intentos) {
+  for (; r.matadas < pedidas && r.intentos < 4 * pedidas; ++r.intentos) {
     SCOPED_TRACE("intento " + std::to_string(r.intentos));
     Restaura(carpeta, viejas);
     {
@@ -226,7 +226,7 @@ TEST(Interrupciones, ImportacionMatadaEnCualquierMomento) {
   std::mt19937 azar(11);
   Recuento r;
   const auto inicio = Reloj::now();
-  for (; r.matadas < pedidas && r.intentos < 3 * pedidas; ++r.intentos) {
+  for (; r.matadas < pedidas && r.intentos < 4 * pedidas; ++r.intentos) {
     SCOPED_TRACE("intento " + std::to_string(r.intentos));
     WriteBytes(saga, vieja);
     {
