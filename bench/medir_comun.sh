@@ -39,3 +39,17 @@ pico_memoria_kb() {
   /usr/bin/time -f '%M' -o "$trabajo/memoria" "$@" >/dev/null 2>&1
   tail -1 "$trabajo/memoria"
 }
+
+# One run of a command: "cpu_seconds peak_KB", the user + system time and the
+# largest resident size the system accounts to the finished process (to the
+# microsecond, where /usr/bin/time gives hundredths). Fails when it fails.
+cpu_y_memoria() {
+  python3 -c '
+import os, subprocess, sys
+proceso = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+_, estado, uso = os.wait4(proceso.pid, 0)
+if os.waitstatus_to_exitcode(estado) != 0:
+    sys.exit("falló: " + " ".join(sys.argv[1:]))
+print("%.6f %d" % (uso.ru_utime + uso.ru_stime, uso.ru_maxrss))
+' "$@"
+}

@@ -4,7 +4,6 @@
 #include "export/detail/codigos.h"
 #include "export/detail/exportador_pasos.h"
 #include "export/detail/lectura.h"
-#include "tables/table.h"
 #include "text/cp1252.h"
 #include "text/numbers.h"
 
@@ -26,20 +25,41 @@ std::string MensajeProfesorDescartado(const Aviso& aviso) {
 
 }  // namespace
 
+namespace {
+
+// What ASIGT takes from a subject's hours, worked out once per subject:
+// thousands of assignments share a few subjects.
+struct HorasDeAsignatura {
+  std::optional<double> valor;           // HORAS; nothing leaves it empty
+  bool sonNumero = true;                 // false: a text that is no number, read as 1
+  std::optional<std::int32_t> sesiones;  // nothing: the hours do not fit a 32-bit integer
+  std::string textoSesiones;             // SESIONES
+};
+
+HorasDeAsignatura CalcularHoras(std::string_view horas) {
+  HorasDeAsignatura calculadas;
+  calculadas.valor = HorasComoNumero(horas);
+  // Text that is no number reads as 1: only then is it worth a second look.
+  calculadas.sonNumero = calculadas.valor != 1.0 || HorasSonNumero(horas);
+  calculadas.sesiones = TechoDeHoras(calculadas.valor.value_or(0.0));
+  calculadas.textoSesiones = Sesiones(calculadas.sesiones.value_or(0));
+  return calculadas;
+}
+
+}  // namespace
+
 void Exportador::ExportarAsignaciones() {
   const tables::TableLayout& layout = intercambio::kAsigt;
-  const std::vector<saga::Element> elementosGrupo = documento_.SelectNodes("/document/groups/group");
-  constexpr std::string_view kAsignadas = "assigned-subjects/assigned-subject";
+  const std::vector<saga::Element> elementosGrupo = documento_.ElementsAlong("/document/groups/group");
+  constexpr const char* kAsignadas = "assigned-subjects";
+  constexpr const char* kAsignada = "assigned-subject";
+  constexpr const char* kDocentes = "assigned-teachers";
+  constexpr const char* kDocente = "assigned-teacher";
   // One record per assigned subject, known before the first: the table goes
   // to its file as it is made instead of waiting whole in memory.
-  // Kept from the count for the walk below, so each group's list is found once.
-  std::vector<std::vector<saga::Element>> asignadasPorGrupo;
-  asignadasPorGrupo.reserve(elementosGrupo.size());
   std::size_t total = 0;
-  for (const saga::Element& grupo : elementosGrupo) {
-    asignadasPorGrupo.push_back(grupo.SelectNodes(kAsignadas));
-    total += asignadasPorGrupo.back().size();
-  }
+  for (const saga::Element& grupo : elementosGrupo)
+    RecorrerDosPasos(grupo, kAsignadas, kAsignada, [&](const saga::Element&) { ++total; });
 
   tables::DbfWriter tabla(layout);
   const std::size_t casig = tabla.FieldIndex("CASIG"), cprof = tabla.FieldIndex("CPROF"),
@@ -47,46 +67,35 @@ void Exportador::ExportarAsignaciones() {
                     turnoCampo = tabla.FieldIndex("TURNO"), nivelCampo = tabla.FieldIndex("NIVEL"),
                     cursoCampo = tabla.FieldIndex("CURSO"), grupoCampo = tabla.FieldIndex("GRUPO"),
                     horasCampo = tabla.FieldIndex("HORAS"), sesionesCampo = tabla.FieldIndex("SESIONES");
-  tabla.StreamTo(Preparada(layout.name), total);
+  Empezar(layout, tabla, total);
 
-  // The tables of the earlier steps, read back from where they wait.
-  const std::filesystem::path& carpeta = reemplazo_.Folder();
-  tables::Table grupos(carpeta, "GRUPOST", ajustes_);
-  tables::Table profesores(carpeta, "PROFT", ajustes_);
-  tables::Table aulas(carpeta, "AULAT", ajustes_);
-  tables::Table asignaturas(carpeta, "ASIGNOMT", ajustes_);
-  grupos.SetFile(Preparada("GRUPOST"));
-  profesores.SetFile(Preparada("PROFT"));
-  aulas.SetFile(Preparada("AULAT"));
-  asignaturas.SetFile(Preparada("ASIGNOMT"));
-  grupos.Open();
-  profesores.Open();
-  aulas.Open();
-  asignaturas.Open();
-  const tables::Field idGrupos = grupos.FieldByName("IDSAGA");
-  const tables::Field abrevGrupo = grupos.FieldByName("ABREV");
-  const tables::Field turnoGrupo = grupos.FieldByName("TURNO");
-  const tables::Field nivelGrupo = grupos.FieldByName("NIVEL");
-  const tables::Field cursoGrupo = grupos.FieldByName("CURSO");
-  const tables::Field letraGrupo = grupos.FieldByName("GRUPO");
-  const tables::Field idProfesores = profesores.FieldByName("IDSAGA");
-  const tables::Field abrevProfesor = profesores.FieldByName("ABREV");
-  const tables::Field idAsignaturas = asignaturas.FieldByName("IDSAGA");
-  const tables::Field codAsignatura = asignaturas.FieldByName("COD");
-  const tables::Field horasAsignatura = asignaturas.FieldByName("HORAS");
+  // What the earlier steps wrote, as they noted it.
+  if (!asignaturas_ || !profesores_ || !grupos_)
+    throw ExportError("ASIGT se hace con ASIGNOMT, PROFT y GRUPOST: han de hacerse antes");
+  const TablaAnotada& grupos = *grupos_;
+  const TablaAnotada& profesores = *profesores_;
+  const TablaAnotada& asignaturas = *asignaturas_;
+  // Field numbers in what each one noted (0 is IDSAGA).
+  constexpr std::size_t kAbrevGrupo = 1, kTurno = 2, kNivel = 3, kCurso = 4, kLetra = 5;
+  constexpr std::size_t kAbrevProfesor = 1;
+  constexpr std::size_t kCodAsignatura = 1, kHorasAsignatura = 2;
+  // The hours of each subject record as worked out, and of a subject not found.
+  std::vector<std::optional<HorasDeAsignatura>> horasPorAsignatura(asignaturas.Registros());
+  const HorasDeAsignatura sinAsignatura = CalcularHoras({});
+  std::vector<saga::Element> docentes;  // of the assigned subject at hand
 
-  Avisar(layout.name, 0, total);
+  InformarProgreso(layout.name, 0, total);
 
   for (std::size_t i = 0; i < elementosGrupo.size(); ++i) {
     // ExportarGrupos has already refused a group without id.
     const std::string idGrupo = AtributoRecortado(elementosGrupo[i], "id");
-    std::string codGrupo, turno, nivel, curso, letra;
-    if (grupos.Locate(idGrupos, idGrupo)) {
-      codGrupo = abrevGrupo.AsString();
-      turno = turnoGrupo.AsString();
-      nivel = nivelGrupo.AsString();
-      curso = cursoGrupo.AsString();
-      letra = letraGrupo.AsString();
+    std::string_view codGrupo, turno, nivel, curso, letra;
+    if (const std::optional<std::size_t> registro = grupos.Buscar(idGrupo)) {
+      codGrupo = grupos.Valor(*registro, kAbrevGrupo);
+      turno = grupos.Valor(*registro, kTurno);
+      nivel = grupos.Valor(*registro, kNivel);
+      curso = grupos.Valor(*registro, kCurso);
+      letra = grupos.Valor(*registro, kLetra);
     } else if (Observando()) {
       Notificar("grupo_desconocido",
                 "El grupo " + Citar(idGrupo) + " (group número " + Numero(i + 1) + ", línea " +
@@ -95,18 +104,22 @@ void Exportador::ExportarAsignaciones() {
                 {DatoTexto("idsaga", text::AnsiToUtf8(idGrupo)), DatoNumero("numero", i + 1),
                  DatoNumero("linea", elementosGrupo[i].Line())});
     }
-    const std::vector<saga::Element> asignadas = std::move(asignadasPorGrupo[i]);
-    if (asignadas.empty() && Observando()) {
-      Notificar("grupo_sin_asignaturas",
-                "El grupo " + Citar(idGrupo) + " (línea " + Numero(elementosGrupo[i].Line()) +
-                    ") no tiene asignaturas asignadas: no da ningún registro en ASIGT",
-                {DatoTexto("idsaga", text::AnsiToUtf8(idGrupo)), DatoNumero("numero", i + 1),
-                 DatoNumero("linea", elementosGrupo[i].Line())});
+    if (Observando() && !elementosGrupo[i].SelectSingleNode(kAsignadas).SelectSingleNode(kAsignada)) {
+      bool alguna = false;
+      RecorrerDosPasos(elementosGrupo[i], kAsignadas, kAsignada, [&](const saga::Element&) { alguna = true; });
+      if (!alguna) {
+        Notificar("grupo_sin_asignaturas",
+                  "El grupo " + Citar(idGrupo) + " (línea " + Numero(elementosGrupo[i].Line()) +
+                      ") no tiene asignaturas asignadas: no da ningún registro en ASIGT",
+                  {DatoTexto("idsaga", text::AnsiToUtf8(idGrupo)), DatoNumero("numero", i + 1),
+                   DatoNumero("linea", elementosGrupo[i].Line())});
+      }
     }
-    for (std::size_t j = 0; j < asignadas.size(); ++j) {
-      const saga::Element& asignada = asignadas[j];
+    std::size_t j = 0;
+    RecorrerDosPasos(elementosGrupo[i], kAsignadas, kAsignada, [&](const saga::Element& asignada) {
+      ++j;
       const std::string idAsignatura = Id(asignada, [&] {
-        return Posicion{"assigned-subject", j + 1, Contexto("del grupo", idGrupo)};
+        return Posicion{"assigned-subject", j, Contexto("del grupo", idGrupo)};
       });
       // Where an assignment is, for the observer's messages.
       auto datosAsignada = [&](const saga::Element& elemento) {
@@ -118,10 +131,14 @@ void Exportador::ExportarAsignaciones() {
         datos.push_back(DatoNumero("linea", elemento.Line()));
         return datos;
       };
-      std::string codAsig, horas;
-      if (asignaturas.Locate(idAsignaturas, idAsignatura)) {
-        codAsig = codAsignatura.AsString();
-        horas = horasAsignatura.AsString();
+      std::string_view codAsig, horas;
+      const HorasDeAsignatura* calculadas = &sinAsignatura;
+      if (const std::optional<std::size_t> registro = asignaturas.Buscar(idAsignatura)) {
+        codAsig = asignaturas.Valor(*registro, kCodAsignatura);
+        horas = asignaturas.Valor(*registro, kHorasAsignatura);
+        std::optional<HorasDeAsignatura>& deEsta = horasPorAsignatura[*registro];
+        if (!deEsta) deEsta = CalcularHoras(horas);
+        calculadas = &*deEsta;
       } else if (Observando()) {
         Notificar("asignatura_desconocida",
                   "La asignatura " + Citar(idAsignatura) + " asignada al grupo " + Citar(idGrupo) + " (línea " +
@@ -129,18 +146,19 @@ void Exportador::ExportarAsignaciones() {
                       Numero(tabla.RecordCount() + 1) + " de ASIGT lleva CASIG vacío",
                   datosAsignada(asignada));
       }
-      std::string codProf;
+      std::string_view codProf;
       bool algunoEncontrado = false;
       // The teacher is the last one assigned, found or not.
-      const std::vector<saga::Element> docentes = asignada.SelectNodes("assigned-teachers/assigned-teacher");
+      docentes.clear();
+      RecorrerDosPasos(asignada, kDocentes, kDocente, [&](const saga::Element& docente) { docentes.push_back(docente); });
       for (std::size_t k = 0; k < docentes.size(); ++k) {
-        codProf.clear();
+        codProf = {};
         const std::string idProfesor = Id(docentes[k], [&] {
           return Posicion{"assigned-teacher", k + 1,
                           Contexto("de la asignatura asignada", idAsignatura) + " " + Contexto("del grupo", idGrupo)};
         });
-        if (profesores.Locate(idProfesores, idProfesor)) {
-          codProf = abrevProfesor.AsString();
+        if (const std::optional<std::size_t> registro = profesores.Buscar(idProfesor)) {
+          codProf = profesores.Valor(*registro, kAbrevProfesor);
           algunoEncontrado = true;
           if (Observando() && k + 1 < docentes.size()) {
             std::vector<Dato> datos = datosAsignada(docentes[k]);
@@ -169,9 +187,7 @@ void Exportador::ExportarAsignaciones() {
         }
       }
 
-      const std::optional<double> valorHoras = HorasComoNumero(horas);
-      // Text that is no number reads as 1: only then is it worth a second look.
-      if (Observando() && valorHoras == 1.0 && !HorasSonNumero(horas)) {
+      if (Observando() && !calculadas->sonNumero) {
         std::vector<Dato> datos = datosAsignada(asignada);
         datos.push_back(DatoTexto("horas", text::AnsiToUtf8(horas)));
         Notificar("horas_no_numericas",
@@ -180,14 +196,13 @@ void Exportador::ExportarAsignaciones() {
                       " de ASIGT cuenta 1",
                   std::move(datos));
       }
-      std::optional<std::int32_t> sesiones = TechoDeHoras(valorHoras.value_or(0.0));
-      const bool horasCaben = sesiones.has_value();
+      const bool horasCaben = calculadas->sesiones.has_value();
       if (!horasCaben) {
+        // Only a dry run goes on from here: the record without hours.
         Fallar(ExportError("Las horas " + Citar(horas) + " de la asignatura " + Citar(idAsignatura) + " (código " +
                            Citar(codAsig) + "), asignada al grupo " + Citar(idGrupo) +
                            ", no caben en un entero de 32 bits; no se ha cambiado ninguna tabla"),
                "horas_fuera_de_rango", datosAsignada(asignada));
-        sesiones = 0;  // only a dry run gets here: the record goes on without hours
       }
       tabla.Append();
       tabla.SetString(casig, codAsig);
@@ -198,16 +213,12 @@ void Exportador::ExportarAsignaciones() {
       tabla.SetString(nivelCampo, nivel);
       tabla.SetString(cursoCampo, curso);
       tabla.SetString(grupoCampo, letra);
-      if (valorHoras && horasCaben) tabla.SetFloat(horasCampo, *valorHoras);
-      tabla.SetString(sesionesCampo, Sesiones(*sesiones));
+      if (calculadas->valor && horasCaben) tabla.SetFloat(horasCampo, *calculadas->valor);
+      tabla.SetString(sesionesCampo, calculadas->textoSesiones);
       tabla.Post();
-      Avisar(layout.name, tabla.RecordCount(), total);
-    }
+      InformarProgreso(layout.name, tabla.RecordCount(), total);
+    });
   }
-  grupos.Close();
-  profesores.Close();
-  aulas.Close();
-  asignaturas.Close();
   Guardar(layout, tabla);
 }
 

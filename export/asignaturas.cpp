@@ -18,9 +18,10 @@ void Exportador::ExportarAsignaturas() {
                     nombreCampo = tabla.FieldIndex("NOMBRE"), idSaga = tabla.FieldIndex("IDSAGA"),
                     horasCampo = tabla.FieldIndex("HORAS");
   ListaCodigos codigos = ListaCodigos::Asignaturas();
-  const std::vector<saga::Element> asignaturas = documento_.SelectNodes("/document/subjects/subject");
-  tabla.Reserve(asignaturas.size());
-  Avisar(layout.name, 0, asignaturas.size());
+  const std::vector<saga::Element> asignaturas = documento_.ElementsAlong("/document/subjects/subject");
+  Empezar(layout, tabla, asignaturas.size());
+  asignaturas_.emplace(tabla, std::initializer_list<std::string_view>{"IDSAGA", "COD", "HORAS"}, asignaturas.size());
+  InformarProgreso(layout.name, 0, asignaturas.size());
   if (Observando()) RevisarRaiz();
   IdsVistos vistos(Observando() ? asignaturas.size() : 0);
   for (std::size_t i = 0; i < asignaturas.size(); ++i) {
@@ -40,8 +41,9 @@ void Exportador::ExportarAsignaturas() {
     tabla.SetString(nombreCampo, nombre);
     tabla.SetString(idSaga, id);
     tabla.SetString(horasCampo, horas);
+    asignaturas_->Anotar(tabla);
     tabla.Post();
-    Avisar(layout.name, i + 1, asignaturas.size());
+    InformarProgreso(layout.name, i + 1, asignaturas.size());
   }
   Guardar(layout, tabla);
 }

@@ -60,21 +60,10 @@ void Exportador::RevisarElemento(std::string_view tabla, const saga::Element& el
   };
   auto donde = [&] { return Donde(elemento, posicion); };
 
-  bool idRoto = false;
-  for (const std::string& parte : elemento.PartsWithInvalidBytes()) {
-    idRoto = idRoto || parte == "id";
-    std::vector<Dato> d = datos();
-    d.push_back(parte.empty() ? DatoTexto("parte", "texto") : DatoTexto("atributo", text::AnsiToUtf8(parte)));
-    const std::string cual = parte.empty() ? "El texto" : "El atributo " + text::AnsiToUtf8(parte);
-    Notificar("texto_no_valido",
-              cual + " de " + donde() +
-                  " tiene bytes que no son válidos en la codificación del archivo; se leen como '?'",
-              std::move(d));
-  }
   const std::optional<std::string> original = elemento.AttributeUtf8("id");
   // What IDSAGA gives back to the import, compared with what the file says;
   // a plain ASCII id without blanks at its ends always comes back.
-  if (original && !idRoto && id.size() <= kLargoIdSaga && *original != id) {
+  if (original && id.size() <= kLargoIdSaga && *original != id) {
     const std::string vuelta = text::AnsiToUtf8(id);
     if (vuelta != *original) {
       std::vector<Dato> d = datos();

@@ -154,26 +154,24 @@ std::string ListaCodigos::Clave(std::string_view codigo) const {
   return comparacion_ == Comparacion::ConMayusculas ? std::string(codigo) : text::CaseInsensitiveKey(codigo);
 }
 
-bool ListaCodigos::Contiene(std::string_view codigo) const { return dados_.count(Clave(codigo)) != 0; }
+bool ListaCodigos::Contiene(std::string_view codigo) const { return dados_.Find(Clave(codigo)).has_value(); }
 
 std::string ListaCodigos::Dar(std::string codigo) {
   std::string clave = Clave(codigo);
-  if (dados_.count(clave) != 0) {
-    // The entry that clashes equals the code, so its last character is the code's.
-    const bool quitar = !codigo.empty() && (choque_ == Choque::QuitarUltimo ||
-                                            (choque_ == Choque::QuitarDigitoFinal && EsDigito(codigo.back())));
-    if (quitar) codigo.pop_back();
-    std::uint64_t& contador = ultimoContador_[Clave(codigo)];
-    std::string candidato;
-    do {
-      ++contador;
-      candidato = ConContador(codigo, contador);
-      clave = Clave(candidato);
-    } while (dados_.count(clave) != 0);
-    codigo = std::move(candidato);
-  }
-  dados_.insert(std::move(clave));
-  return codigo;
+  if (dados_.Insert(clave, 0)) return codigo;
+  // The entry that clashes equals the code, so its last character is the code's.
+  const bool quitar = !codigo.empty() && (choque_ == Choque::QuitarUltimo ||
+                                          (choque_ == Choque::QuitarDigitoFinal && EsDigito(codigo.back())));
+  if (quitar) codigo.pop_back();
+  const std::size_t base = bases_.Number(Clave(codigo));
+  if (base == ultimoContador_.size()) ultimoContador_.push_back(0);
+  std::uint64_t& contador = ultimoContador_[base];
+  std::string candidato;
+  do {
+    ++contador;
+    candidato = ConContador(codigo, contador);
+  } while (!dados_.Insert(Clave(candidato), 0));
+  return candidato;
 }
 
 }  // namespace pontexa::exportacion

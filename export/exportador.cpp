@@ -3,7 +3,6 @@
 #include "export/detail/exportador_pasos.h"
 #include "intercambio/tablas.h"
 #include "platform/file_probes.h"
-#include "platform/temporary_folder.h"
 #include "platform/utf8_path.h"
 
 namespace pontexa::exportacion {
@@ -12,22 +11,22 @@ namespace {
 constexpr std::size_t kCadaRegistros = 64;
 }  // namespace
 
-Exportador::Exportador(const saga::Document& documento, tables::TableReplacement& reemplazo,
+Exportador::Exportador(const saga::Document& documento, tables::TableReplacement* reemplazo,
                        const text::RegionalSettings& ajustes, const Progreso& progreso, Observador* observador)
     : documento_(documento), observador_(observador), reemplazo_(reemplazo), ajustes_(ajustes), progreso_(progreso) {}
 
-std::filesystem::path Exportador::Preparada(std::string_view tabla) {
-  auto it = preparadas_.find(tabla);
-  if (it == preparadas_.end()) it = preparadas_.emplace(std::string(tabla), reemplazo_.StagingPath(tabla)).first;
-  return it->second;
+void Exportador::Empezar(const tables::TableLayout& layout, tables::DbfWriter& tabla, std::size_t registros) {
+  if (!reemplazo_) return tabla.Discard();
+  preparada_ = reemplazo_->StagingPath(layout.name);
+  tabla.StreamTo(preparada_, registros);
 }
 
 void Exportador::Guardar(const tables::TableLayout& layout, const tables::DbfWriter& tabla) {
-  tabla.WriteTo(Preparada(layout.name));
+  if (reemplazo_) tabla.WriteTo(preparada_);
   resumen_.registros.emplace_back(std::string(layout.name), tabla.RecordCount());
 }
 
-void Exportador::Avisar(std::string_view tabla, std::size_t hecho, std::size_t total) const {
+void Exportador::InformarProgreso(std::string_view tabla, std::size_t hecho, std::size_t total) const {
   if (!progreso_) return;
   if (hecho == 0 || hecho == total || hecho % kCadaRegistros == 0) progreso_(tabla, hecho, total);
 }
@@ -53,7 +52,7 @@ ResumenExportacion Exportar(const saga::Document& documento, const std::filesyst
       tables::TransferLock::ForExchangeFolder(carpeta, tables::TransferLock::Use::Write, espera);
   // The new tables are built aside; until Commit() the folder keeps the old ones.
   tables::TableReplacement reemplazo(carpeta);
-  Exportador exportador(documento, reemplazo, ajustes, progreso, observador);
+  Exportador exportador(documento, &reemplazo, ajustes, progreso, observador);
   EjecutarPasos(exportador);
   reemplazo.Commit();
   return exportador.Resumen();
@@ -83,16 +82,10 @@ void ComprobarCarpeta(const std::filesystem::path& carpeta, Observador& observad
 ResumenExportacion ComprobarExportacion(const saga::Document& documento, const std::filesystem::path& carpeta,
                                         const text::RegionalSettings& ajustes, Observador& observador) {
   ComprobarCarpeta(carpeta, observador);
-  const platform::TemporaryFolder aparte("pontexa-comprobar-");
-  ResumenExportacion resumen;
-  {
-    // Never committed: its staging files go with it, the folder after it.
-    tables::TableReplacement reemplazo(aparte.Path());
-    Exportador exportador(documento, reemplazo, ajustes, {}, &observador);
-    EjecutarPasos(exportador);
-    resumen = exportador.Resumen();
-  }
-  return resumen;
+  // The same steps, their tables only counted: nothing is written anywhere.
+  Exportador exportador(documento, nullptr, ajustes, {}, &observador);
+  EjecutarPasos(exportador);
+  return exportador.Resumen();
 }
 
 }  // namespace pontexa::exportacion

@@ -45,10 +45,10 @@ ResumenExportacion Exportar(const saga::Document& documento, const std::filesyst
                             const text::RegionalSettings& ajustes, const Progreso& progreso = {},
                             const tables::LockWait& espera = {}, Observador* observador = nullptr);
 
-// The dry run: the same six steps, building the tables in a private
-// temporary folder that is removed afterwards, and no replacement; nothing of
-// the exchange folder is touched (not even its lock file, so it does not wait
-// for another transfer). The observer hears every warning and every error
+// The dry run: the same six steps, their tables only counted, never written
+// (no temporary folder either), and no replacement; nothing of the exchange
+// folder is touched (not even its lock file, so it does not wait for another
+// transfer). The observer hears every warning and every error
 // that would stop the export (when it asks to go on, all of them), including
 // an exchange folder `carpeta` that takes no new files and an old table that
 // could not be replaced. The summary holds what each table would hold when

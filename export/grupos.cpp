@@ -14,9 +14,11 @@ void Exportador::ExportarGrupos() {
                     letra = tabla.FieldIndex("GRUPO"), idSaga = tabla.FieldIndex("IDSAGA"),
                     descrip = tabla.FieldIndex("DESCRIP");
   ListaCodigos codigos = ListaCodigos::Grupos();
-  const std::vector<saga::Element> grupos = documento_.SelectNodes("/document/groups/group");
-  tabla.Reserve(grupos.size());
-  Avisar(layout.name, 0, grupos.size());
+  const std::vector<saga::Element> grupos = documento_.ElementsAlong("/document/groups/group");
+  Empezar(layout, tabla, grupos.size());
+  grupos_.emplace(tabla, std::initializer_list<std::string_view>{"IDSAGA", "ABREV", "TURNO", "NIVEL", "CURSO", "GRUPO"},
+                  grupos.size());
+  InformarProgreso(layout.name, 0, grupos.size());
   IdsVistos vistos(Observando() ? grupos.size() : 0);
   for (std::size_t i = 0; i < grupos.size(); ++i) {
     const saga::Element& grupo = grupos[i];
@@ -37,8 +39,9 @@ void Exportador::ExportarGrupos() {
     tabla.SetString(letra, partes.grupo);
     tabla.SetString(idSaga, id);
     tabla.SetString(descrip, descripcion);
+    grupos_->Anotar(tabla);
     tabla.Post();
-    Avisar(layout.name, i + 1, grupos.size());
+    InformarProgreso(layout.name, i + 1, grupos.size());
   }
   Guardar(layout, tabla);
 }

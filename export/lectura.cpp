@@ -32,7 +32,7 @@ std::string IdObligatorio(const saga::Document& documento, const saga::Element& 
   throw ExportError(mensaje);
 }
 
-std::string AtributoRecortado(const saga::Element& elemento, std::string_view nombre) {
+std::string AtributoRecortado(const saga::Element& elemento, const char* nombre) {
   std::optional<std::string> valor = elemento.Attribute(nombre);
   return valor ? Recortar(std::move(*valor)) : std::string();
 }

@@ -5,7 +5,7 @@ namespace pontexa::exportacion {
 // Initials of the name; a clash takes a counter, letter case ignored.
 void Exportador::ExportarProfesores() {
   ExportarNombrados(intercambio::kProft, "/document/teachers/teacher", "teacher", ListaCodigos::Profesores(),
-                    CodigoProfesor);
+                    CodigoProfesor, &profesores_);
 }
 
 }  // namespace pontexa::exportacion

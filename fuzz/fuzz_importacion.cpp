@@ -76,7 +76,7 @@ void CheckImported(const std::string& bytes, const fuzzing::ScratchFolder& folde
   try {
     const saga::Document again = saga::Document::Parse(bytes, folder / "again.xml");
     const saga::Element root = again.DocumentElement();
-    const auto sections = root.SelectNodes("time-tables");
+    const auto sections = root.ElementsAlong("time-tables");
     if (sections.size() != 1) fuzzing::Broken("import", "not exactly one time-tables section");
     if (!sections.front().SelectSingleNode("time-table")) fuzzing::Broken("import", "time-tables without time-table");
   } catch (const pontexa::Error& error) {

@@ -98,7 +98,7 @@ void Importador::EscribirDias() {
     Notificar("dias_vacios", "DIASHORAST no define ningún día: la sección days queda vacía",
               {DatoTexto("tabla", "DIASHORAST"), DatoNumero("registros", tabla.RecordCount())});
   }
-  Avisar("days", resumen_.dias, resumen_.dias);
+  InformarProgreso("days", resumen_.dias, resumen_.dias);
 }
 
 }  // namespace pontexa::importacion

@@ -142,7 +142,7 @@ void Importador::EscribirEntradas() {
   std::size_t contador = 1;
   bool sinDiasDicho = false;
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
-    if (++fila % kAvisoCada == 0) Avisar("inputs", fila, total);
+    if (++fila % kAvisoCada == 0) InformarProgreso("inputs", fila, total);
     if (dia.AsInteger() == 0) {  // not placed
       ++resumen_.sinColocar;
       continue;
@@ -203,7 +203,7 @@ void Importador::EscribirEntradas() {
   }
   seccion_.Close();  // inputs
   resumen_.entradas = contador - 1;
-  Avisar("inputs", total, total);
+  InformarProgreso("inputs", total, total);
 }
 
 }  // namespace pontexa::importacion

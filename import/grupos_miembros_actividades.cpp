@@ -52,7 +52,7 @@ void Importador::EscribirGruposMiembrosActividades() {
       ++escritos;
     }
     seccion_.Close();
-    Avisar(seccion, escritos, escritos);
+    InformarProgreso(seccion, escritos, escritos);
     return escritos;
   };
   resumen_.grupos = escribirUsados(wwTableGrupos, usados.grupos, "groups", "group");
@@ -79,7 +79,7 @@ void Importador::EscribirGruposMiembrosActividades() {
   }
   seccion_.Close();  // activities
   resumen_.actividades = ListaActividades.size();
-  Avisar("activities", resumen_.actividades, resumen_.actividades);
+  InformarProgreso("activities", resumen_.actividades, resumen_.actividades);
 }
 
 }  // namespace pontexa::importacion

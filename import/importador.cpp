@@ -30,7 +30,7 @@ Importador::Importador(saga::Document& documento, const std::filesystem::path& c
       wwTableSoluc(carpeta, "SOLUC", ajustes),
       seccion_(documento) {}
 
-void Importador::Avisar(std::string_view seccion, std::size_t hecho, std::size_t total) const {
+void Importador::InformarProgreso(std::string_view seccion, std::size_t hecho, std::size_t total) const {
   if (progreso_) progreso_(seccion, hecho, total);
 }
 
@@ -85,9 +85,9 @@ std::vector<std::uint64_t> FirmasActuales(const saga::Document& documento) {
   std::vector<std::uint64_t> firmas;
   const saga::Element raiz = documento.DocumentElement();
   if (!raiz) return firmas;
-  for (const saga::Element& horario : raiz.SelectNodes(std::string(kSeccionHorarios) + "/time-table")) {
+  for (const saga::Element& horario : raiz.ElementsAlong(std::string(kSeccionHorarios) + "/time-table")) {
     // Each activity's subject, the first activity of an id counting.
-    const std::vector<saga::Element> actividades = horario.SelectNodes("activities/activity");
+    const std::vector<saga::Element> actividades = horario.ElementsAlong("activities/activity");
     tables::TextIndex actividadesPorId(actividades.size());
     std::vector<std::string> asignaturas;
     asignaturas.reserve(actividades.size());
@@ -96,7 +96,7 @@ std::vector<std::uint64_t> FirmasActuales(const saga::Document& documento) {
                                   static_cast<std::uint32_t>(asignaturas.size())))
         asignaturas.push_back(actividad.Attribute("subject").value_or(std::string()));
     }
-    const std::vector<saga::Element> entradas = horario.SelectNodes("inputs/input");
+    const std::vector<saga::Element> entradas = horario.ElementsAlong("inputs/input");
     firmas.reserve(firmas.size() + entradas.size());
     for (const saga::Element& entrada : entradas) {
       const std::string actividad = entrada.Attribute("activity").value_or(std::string());

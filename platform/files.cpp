@@ -84,6 +84,19 @@ std::string ReadToEnd(const Handle& file, const fs::path& path) {
 
 std::string ReadFile(const fs::path& path) { return ReadToEnd(OpenForReading(path, nullptr), path); }
 
+void ReadFileInPieces(const fs::path& path, std::size_t pieceSize,
+                      const std::function<bool(std::string_view piece)>& take) {
+  const Handle file = OpenForReading(path, nullptr);
+  std::string piece(std::max<std::size_t>(pieceSize, 1), '\0');
+  for (std::uint64_t offset = 0;;) {
+    std::size_t got = 0;
+    if (const auto failure = TheSystem().ReadAt(file.Get(), offset, piece.data(), piece.size(), got))
+      Throw("No se puede leer", path, *failure);
+    if (got == 0 || !take(std::string_view(piece.data(), got))) return;
+    offset += got;
+  }
+}
+
 // Nothing locks; the file is closed when this returns.
 std::optional<std::string> ReadFileShared(const fs::path& path) {
   bool inUse = false;

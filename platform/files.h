@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,13 @@ std::string ReadFile(const std::filesystem::path& path);
 // program holds the file open without sharing (Windows; POSIX has no such
 // thing); throws as ReadFile otherwise.
 std::optional<std::string> ReadFileShared(const std::filesystem::path& path);
+
+// Reads `path` from its start in pieces of at most `pieceSize` bytes, giving
+// each to `take` until the file ends or `take` returns false: for a file that
+// need not sit in memory whole (a hash of it), or of which no more than a
+// little is wanted although it may be huge. Throws as ReadFile.
+void ReadFileInPieces(const std::filesystem::path& path, std::size_t pieceSize,
+                      const std::function<bool(std::string_view piece)>& take);
 
 // Throws pontexa::Error naming `path` unless it is a regular file (links
 // followed); `what` starts the message ("No se puede abrir").

@@ -11,6 +11,9 @@
 #include "saga/detail/document_state.h"
 #include "saga/detail/encoding.h"
 #include "saga/detail/messages.h"
+#include "saga/detail/text_scan.h"
+#include "saga/detail/well_formed.h"
+#include "saga/detail/xml_chars.h"
 
 namespace pontexa::saga {
 namespace {
@@ -71,6 +74,34 @@ void KeepEmptyPairs(const std::vector<std::uint32_t>& pairs, pugi::xml_node root
   }
 }
 
+// The tree keeps a value as the file wrote it, between whichever quotes it
+// had; the save writes every value between double quotes. A value that held
+// a double quote (inside single quotes) has it written as &quot; so the
+// file stays XML; every other byte of it stays as it was.
+void QuoteForSaving(pugi::xml_node root) {
+  std::string quoted;
+  pugi::xml_node node = root;
+  while (node) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      const char* value = a.value();
+      if (std::strchr(value, '"') == nullptr) continue;
+      quoted.clear();
+      for (const char* c = value; *c; ++c) {
+        if (*c == '"') quoted += "&quot;";
+        else quoted.push_back(*c);
+      }
+      if (!a.set_value(quoted.c_str())) throw DocumentError("No hay memoria para preparar el archivo para guardarlo");
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != root && !node.next_sibling()) node = node.parent();
+    if (node == root) break;
+    node = node.next_sibling();
+  }
+}
+
 // Takes out of the buffer what the root's children called `name` hold,
 // leaving each as "<name/>" where it stood, so the parser builds no more than
 // that and the text around it stays split as it would be. Gives false, with
@@ -79,7 +110,7 @@ void KeepEmptyPairs(const std::vector<std::uint32_t>& pairs, pugi::xml_node root
 bool CutRootChildren(DocumentState& state, std::string_view name) {
   const std::string_view text = state.buffer;
   const detail::SourceLayout ends = detail::ScanLayout(text, false);
-  if (!ends.rootFound || ends.problem) return false;
+  if (!ends.rootFound || ends.problem || ends.textAfterRoot) return false;
   // A doctype may declare what the scan cannot tell apart.
   if (text.substr(0, ends.rootStart).find("<!DOCTYPE") != std::string_view::npos) return false;
   const auto ranges = detail::FindRootChildren(text, ends.rootStart, name);
@@ -106,7 +137,7 @@ bool CutRootChildren(DocumentState& state, std::string_view name) {
   state.buffer.resize(write + (state.buffer.size() - read));
   // The section was most of the file: give its room back before the parse.
   state.buffer.shrink_to_fit();
-  state.lines = detail::LineTable(state.buffer);
+  state.lines = detail::ScanText(state.buffer).lines;
   state.lines.SetCuts(std::move(cuts));
   return true;
 }
@@ -217,10 +248,12 @@ std::unique_ptr<DocumentState> Document::Build(std::string bytes, const std::fil
     state.encoding = decoded.encoding;
     state.byteOrderMark = decoded.byteOrderMark;
   }
-  state.lines = detail::LineTable(state.buffer);
-  if (const void* nul = std::memchr(state.buffer.data(), '\0', state.buffer.size()))
-    FailAt(state, static_cast<std::size_t>(static_cast<const char*>(nul) - state.buffer.data()),
-           "carácter nulo en el texto");
+  {
+    // Markup included, before the parser writes over the text.
+    detail::ScannedText scanned = detail::ScanText(state.buffer);
+    state.lines = std::move(scanned.lines);
+    if (scanned.problem) FailAt(state, scanned.problem->offset, scanned.problem->description);
+  }
   if (!options.withoutRootChildren.empty()) CutRootChildren(state, options.withoutRootChildren);
 
   // Text outside the root is refused in both uses; the rest of the layout
@@ -235,6 +268,7 @@ std::unique_ptr<DocumentState> Document::Build(std::string bytes, const std::fil
       state.buffer.data(), state.buffer.size(), readOnly ? kReadParseOptions : kParseOptions, pugi::encoding_utf8);
   if (!result) FailAt(state, static_cast<std::size_t>(result.offset), Describe(result.status));
   if (layout.problem) FailAt(state, layout.problem->first, layout.problem->second);
+  if (const auto wrong = detail::FindMalformation(state.dom, state.buffer)) FailAt(state, wrong->offset, wrong->description);
 
   std::size_t before = 0, after = 0, roots = 0;
   pugi::xml_node root;
@@ -254,6 +288,7 @@ std::unique_ptr<DocumentState> Document::Build(std::string bytes, const std::fil
     }
   }
   if (!root) FailAt(state, state.buffer.size(), Describe(pugi::status_no_document_element));
+  if (layout.textAfterRoot) FailAt(state, *layout.textAfterRoot, "hay texto después del elemento raíz");
   if (readOnly) return impl;
 
   state.verbatimEdges = layout.rootFound && static_cast<std::size_t>(root.offset_debug()) == layout.rootStart + 1 &&
@@ -265,6 +300,7 @@ std::unique_ptr<DocumentState> Document::Build(std::string bytes, const std::fil
     state.epilog.shrink_to_fit();
   }
   KeepEmptyPairs(layout.emptyPairs, root);
+  QuoteForSaving(root);
   return impl;
 }
 
@@ -274,12 +310,15 @@ Element Document::DocumentElement() const {
   return {};
 }
 
-std::vector<Element> Document::SelectNodes(std::string_view absolutePath) const {
-  return Element(impl_->dom.internal_object(), impl_.get()).SelectNodes(absolutePath);
+std::vector<Element> Document::ElementsAlong(std::string_view absolutePath) const {
+  return Element(impl_->dom.internal_object(), impl_.get()).ElementsAlong(absolutePath);
 }
 
 Element Document::CreateElement(std::string_view name) {
   if (name.empty()) throw DocumentError("No se puede crear un elemento sin nombre en " + detail::Quoted(impl_->path));
+  if (!detail::IsName(name))
+    throw DocumentError("'" + std::string(name) + "' no es un nombre de elemento XML válido, en " +
+                        detail::Quoted(impl_->path));
   pugi::xml_node node = impl_->Detached().append_child(pugi::node_element);
   node.set_name(std::string(name).c_str());
   return Element(node.internal_object(), impl_.get());

@@ -49,24 +49,29 @@ class Element {
 
   std::string Name() const;
 
-  // Elements matching a relative path of plain child steps ("a/b"), in
-  // document order: all matching grandchildren through every matching child.
-  std::vector<Element> SelectNodes(std::string_view relativePath) const;
+  // The elements reached from this one by the child steps of `relativePath`
+  // ("a/b": every child b of every child a), in document order. Only plain
+  // child steps, no XPath.
+  std::vector<Element> ElementsAlong(std::string_view relativePath) const;
   // First child element with that name, or an empty Element.
   Element SelectSingleNode(std::string_view childName) const;
+  // The next sibling element with that name, or an empty Element: with
+  // SelectSingleNode, a walk over the children of one name that makes no
+  // list.
+  Element NextSibling(std::string_view name) const;
+  // The same for a name that ends in NUL (a literal), handed as it stands to
+  // the parser's own lookups: the export walks a district's file with them.
+  Element SelectSingleNode(const char* childName) const;
+  Element NextSibling(const char* name) const;
 
   // All attributes count, whatever their names.
   std::size_t AttributeCount() const;
   // The attribute's value in Windows-1252, or nothing when absent.
   std::optional<std::string> Attribute(std::string_view name) const;
+  std::optional<std::string> Attribute(const char* name) const;
   // The same value as the file holds it, references expanded, in UTF-8: what
   // Attribute() gives before Windows-1252 replaces what it lacks by '?'.
   std::optional<std::string> AttributeUtf8(std::string_view name) const;
-
-  // What of the element's own values holds bytes that are not valid in the
-  // file's encoding (every read gives '?' for them): the names of those
-  // attributes, and "" last when one of its text or CDATA children does.
-  std::vector<std::string> PartsWithInvalidBytes() const;
 
   // Text of the first child node (of whatever kind; for an element, the text
   // of all its descendants joined in document order), or nothing when the
@@ -141,9 +146,9 @@ class Document {
   ~Document();
 
   Element DocumentElement() const;
-  // Elements matching an absolute path of plain child steps
-  // ("/document/subjects/subject"), in document order.
-  std::vector<Element> SelectNodes(std::string_view absolutePath) const;
+  // The elements reached from the document by the child steps of
+  // `absolutePath` ("/document/subjects/subject"), in document order.
+  std::vector<Element> ElementsAlong(std::string_view absolutePath) const;
   // A new element, not yet in the tree.
   Element CreateElement(std::string_view name);
 

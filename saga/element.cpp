@@ -1,13 +1,14 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include <pugixml.hpp>
 
-#include "platform/wide_text.h"
 #include "saga/detail/document_state.h"
 #include "saga/detail/messages.h"
 #include "saga/detail/texts.h"
+#include "saga/detail/xml_chars.h"
 #include "saga/document.h"
 #include "text/cp1252.h"
 
@@ -62,14 +63,62 @@ class Steps {
   std::size_t count_ = 0;
 };
 
+// A name as the parser's own lookups take it, NUL-terminated on the stack:
+// they walk the children without a call per node, which costs more than the
+// comparison itself on a district's file.
+class Terminated {
+ public:
+  explicit Terminated(std::string_view name) {
+    if (name.empty() || name.size() >= sizeof text_) return;
+    std::memcpy(text_, name.data(), name.size());
+    text_[name.size()] = '\0';
+    fits_ = std::strlen(text_) == name.size();  // a NUL inside would cut it short
+  }
+  bool Fits() const { return fits_; }
+  const char* c_str() const { return text_; }
+
+ private:
+  char text_[48];
+  bool fits_ = false;
+};
+
+// The first element from `node` on (with `node` itself when `self`) among its
+// siblings called `name`. A processing instruction may bear the name too.
+pugi::xml_node ElementFrom(pugi::xml_node node, const char* name, bool self) {
+  if (!self || (node && (node.type() != pugi::node_element || std::strcmp(node.name(), name) != 0)))
+    node = node.next_sibling(name);
+  while (node && node.type() != pugi::node_element) node = node.next_sibling(name);
+  return node;
+}
+
+pugi::xml_node FirstChildElement(pugi::xml_node parent, const char* name) {
+  pugi::xml_node child = parent.child(name);
+  while (child && child.type() != pugi::node_element) child = child.next_sibling(name);
+  return child;
+}
+
+// The same for a name that may not end in NUL: copied when short, compared
+// node by node when long.
+pugi::xml_node ElementFrom(pugi::xml_node node, std::string_view name, bool self) {
+  if (const Terminated wanted(name); wanted.Fits()) return ElementFrom(node, wanted.c_str(), self);
+  if (!self) node = node.next_sibling();
+  for (; node; node = node.next_sibling())
+    if (node.type() == pugi::node_element && NameIs(node.name(), name)) return node;
+  return {};
+}
+
+pugi::xml_node FirstChildElement(pugi::xml_node parent, std::string_view name) {
+  if (const Terminated wanted(name); wanted.Fits()) return FirstChildElement(parent, wanted.c_str());
+  return ElementFrom(parent.first_child(), name, true);
+}
+
 // Depth-first, so the result is in document order. Recursion is bounded by
 // the number of steps.
-void Collect(pugi::xml_node parent, const Steps& steps, std::size_t depth,
-             detail::DocumentState* state, std::vector<Element>& out, Element (*make)(pugi::xml_node_struct*, detail::DocumentState*)) {
+void Collect(pugi::xml_node parent, const Steps& steps, std::size_t depth, detail::DocumentState* state,
+             std::vector<Element>& out, Element (*make)(pugi::xml_node_struct*, detail::DocumentState*)) {
   const std::string_view step = steps[depth];
   const bool last = depth + 1 == steps.size();
-  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    if (!NameIs(child.name(), step) || child.type() != pugi::node_element) continue;
+  for (pugi::xml_node child = FirstChildElement(parent, step); child; child = ElementFrom(child, step, false)) {
     if (last) {
       out.push_back(make(child.internal_object(), state));
     } else {
@@ -109,25 +158,51 @@ void AppendDescendantText(std::string& out, pugi::xml_node top) {
   }
 }
 
-// Whether a stored value reads as it stands: plain ASCII, with nothing to
-// expand; such a value is its own Windows-1252 text. Sets `end` at its end.
-bool IsPlainAscii(const char* stored, bool attribute, const char*& end) {
-  const char* s = stored;
-  for (; *s; ++s) {
-    const auto c = static_cast<unsigned char>(*s);
-    if (c >= 0x80 || c == '&' || c == '\r' || (attribute && (c == '\n' || c == '\t'))) return false;
-  }
-  end = s;
-  return true;
+// Bytes a stored value may hold for its reading to be the same bytes, or a
+// two-byte letter of U+00A0..U+00FF, which Windows-1252 holds as the byte of
+// the same number: 1 for the first, 2 for a lead byte C2 or C3, 0 for anything
+// that needs the full conversion (a reference, a line end, other characters).
+constexpr std::array<std::uint8_t, 256> PlainBytes(bool attribute) {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 1; c < 0x80; ++c) table[static_cast<std::size_t>(c)] = 1;
+  table['&'] = table['\r'] = 0;
+  if (attribute) table['\n'] = table['\t'] = 0;
+  table[0xC2] = table[0xC3] = 2;
+  return table;
 }
+constexpr std::array<std::uint8_t, 256> kPlainInText = PlainBytes(false);
+constexpr std::array<std::uint8_t, 256> kPlainInAttribute = PlainBytes(true);
 
+// The Windows-1252 reading of a stored value: what AppendExpanded and
+// Utf8ToAnsi make of it, straight from the stored bytes for the plain case
+// (every value the export reads, as a rule).
 std::string ToAnsi(const char* stored, bool attribute) {
-  const char* end = nullptr;
-  if (IsPlainAscii(stored, attribute, end)) return std::string(stored, end);
-  if (stored[std::strcspn(stored, attribute ? "&\r\n\t" : "&\r")] == '\0') return text::Utf8ToAnsi(stored);
-  std::string utf8;
-  detail::AppendExpanded(utf8, stored, attribute);
-  return text::Utf8ToAnsi(utf8);
+  const std::array<std::uint8_t, 256>& plain = attribute ? kPlainInAttribute : kPlainInText;
+  const std::size_t length = std::strlen(stored);
+  std::string out(length, '\0');
+  char* put = out.data();
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(stored[i]);
+    const std::uint8_t kind = plain[byte];
+    if (kind == 1) {
+      *put++ = static_cast<char>(byte);
+      continue;
+    }
+    const auto next = static_cast<unsigned char>(stored[i + 1]);  // the NUL at worst
+    // C2 A0..BF and C3 80..BF: U+00A0..U+00FF.
+    if (kind == 2 && (next & 0xC0) == 0x80 && (byte == 0xC3 || next >= 0xA0)) {
+      *put++ = static_cast<char>(byte == 0xC3 ? 0xC0 | (next & 0x3F) : next);
+      ++i;
+      continue;
+    }
+    // Anything else: the general way.
+    if (stored[std::strcspn(stored, attribute ? "&\r\n\t" : "&\r")] == '\0') return text::Utf8ToAnsi(stored);
+    std::string utf8;
+    detail::AppendExpanded(utf8, stored, attribute);
+    return text::Utf8ToAnsi(utf8);
+  }
+  out.resize(static_cast<std::size_t>(put - out.data()));
+  return out;
 }
 
 }  // namespace
@@ -136,7 +211,7 @@ pugi::xml_node Element::Node() const { return pugi::xml_node(node_); }
 
 std::string Element::Name() const { return node_ ? text::Utf8ToAnsi(Node().name()) : std::string(); }
 
-std::vector<Element> Element::SelectNodes(std::string_view path) const {
+std::vector<Element> Element::ElementsAlong(std::string_view path) const {
   std::vector<Element> out;
   if (!node_) return out;
   const Steps steps(path, state_->path);
@@ -148,9 +223,26 @@ std::vector<Element> Element::SelectNodes(std::string_view path) const {
 
 Element Element::SelectSingleNode(std::string_view childName) const {
   if (!node_) return {};
-  for (pugi::xml_node child = Node().first_child(); child; child = child.next_sibling())
-    if (child.type() == pugi::node_element && NameIs(child.name(), childName)) return Element(child.internal_object(), state_);
-  return {};
+  const pugi::xml_node child = FirstChildElement(Node(), childName);
+  return child ? Element(child.internal_object(), state_) : Element();
+}
+
+Element Element::SelectSingleNode(const char* childName) const {
+  if (!node_ || !childName || !*childName) return {};
+  const pugi::xml_node child = FirstChildElement(Node(), childName);
+  return child ? Element(child.internal_object(), state_) : Element();
+}
+
+Element Element::NextSibling(std::string_view name) const {
+  if (!node_) return {};
+  const pugi::xml_node sibling = ElementFrom(Node(), name, false);
+  return sibling ? Element(sibling.internal_object(), state_) : Element();
+}
+
+Element Element::NextSibling(const char* name) const {
+  if (!node_ || !name || !*name) return {};
+  const pugi::xml_node sibling = ElementFrom(Node(), name, false);
+  return sibling ? Element(sibling.internal_object(), state_) : Element();
 }
 
 std::size_t Element::AttributeCount() const {
@@ -162,19 +254,17 @@ std::size_t Element::AttributeCount() const {
 
 std::optional<std::string> Element::Attribute(std::string_view name) const {
   if (!node_) return std::nullopt;
-  // A short name goes to the parser's own lookup in one call, NUL-terminated
-  // on the stack; a longer one is compared attribute by attribute.
-  char terminated[32];
-  if (name.size() < sizeof terminated && name.find('\0') == std::string_view::npos) {
-    std::copy(name.begin(), name.end(), terminated);
-    terminated[name.size()] = '\0';
-    const pugi::xml_attribute a = Node().attribute(terminated);
-    if (!a) return std::nullopt;
-    return ToAnsi(a.value(), true);
-  }
+  if (const Terminated wanted(name); wanted.Fits()) return Attribute(wanted.c_str());
   for (pugi::xml_attribute a = Node().first_attribute(); a; a = a.next_attribute())
     if (NameIs(a.name(), name)) return ToAnsi(a.value(), true);
   return std::nullopt;
+}
+
+std::optional<std::string> Element::Attribute(const char* name) const {
+  if (!node_ || !name) return std::nullopt;
+  const pugi::xml_attribute a = Node().attribute(name);
+  if (!a) return std::nullopt;
+  return ToAnsi(a.value(), true);
 }
 
 namespace {
@@ -231,39 +321,6 @@ std::string Element::RawText() const {
   return text::Utf8ToAnsi(utf8);
 }
 
-namespace {
-// A UTF-8 file is parsed in its own bytes: a broken sequence is still there.
-// Any other encoding was decoded with U+FFFD in its place. Either way the
-// Windows-1252 reads give '?'.
-bool HoldsInvalidBytes(std::string_view utf8) {
-  for (std::size_t i = 0; i < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const platform::Utf8Step step = platform::DecodeUtf8(utf8.substr(i), platform::Utf8Resync::WholeWhenComplete);
-    if (step.status != platform::Utf8Status::Character || step.code == U'\uFFFD') return true;
-    i += step.length;
-  }
-  return false;
-}
-}  // namespace
-
-std::vector<std::string> Element::PartsWithInvalidBytes() const {
-  std::vector<std::string> parts;
-  if (!node_) return parts;
-  for (pugi::xml_attribute a = Node().first_attribute(); a; a = a.next_attribute())
-    if (HoldsInvalidBytes(a.value())) parts.push_back(text::Utf8ToAnsi(a.name()));
-  for (pugi::xml_node child = Node().first_child(); child; child = child.next_sibling()) {
-    const bool isText = child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
-    if (isText && HoldsInvalidBytes(child.value())) {
-      parts.emplace_back();
-      break;
-    }
-  }
-  return parts;
-}
-
 std::optional<std::string> Element::AttributeUtf8(std::string_view name) const {
   if (!node_) return std::nullopt;
   for (pugi::xml_attribute a = Node().first_attribute(); a; a = a.next_attribute()) {
@@ -279,6 +336,11 @@ void Element::SetAttribute(std::string_view name, std::string_view ansiValue) {
   if (!node_ || Node().type() != pugi::node_element || name.empty() || state_->SectionMarkup(node_))
     throw DocumentError("No se puede poner el atributo '" + std::string(name) + "' en " +
                         (state_ ? detail::Quoted(state_->path) : std::string("un elemento vacío")));
+  if (!detail::IsName(name))
+    throw DocumentError("'" + std::string(name) + "' no es un nombre de atributo XML válido, en " +
+                        detail::Quoted(state_->path));
+  if (const auto at = detail::FirstUnwritable(ansiValue))
+    throw DocumentError(detail::UnwritableValueMessage(ansiValue, *at, name, Node().name(), detail::Quoted(state_->path)));
   const std::string stored = detail::StoredAttributeValue(ansiValue, state_->encoding);
   pugi::xml_node node = Node();
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {

@@ -85,8 +85,13 @@ std::string DecodeUtf16(const std::string& bytes, std::size_t start, bool little
   };
   std::string out;
   out.reserve((bytes.size() - start) / 2 + (bytes.size() - start) / 8);
+  std::size_t line = 1, lineStart = 0;  // in characters, for the message
   for (std::size_t at = start; at < bytes.size(); at += 2) {
     const char16_t u = unit(at);
+    if (u == '\n') {
+      ++line;
+      lineStart = (at - start) / 2 + 1;
+    }
     if (u >= 0xD800 && u <= 0xDBFF && at + 3 < bytes.size()) {
       const char16_t low = unit(at + 2);
       if (low >= 0xDC00 && low <= 0xDFFF) {
@@ -95,9 +100,22 @@ std::string DecodeUtf16(const std::string& bytes, std::size_t start, bool little
         continue;
       }
     }
-    platform::AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : char32_t{u});
+    if (u >= 0xD800 && u <= 0xDFFF)
+      throw DocumentError(NotValidXml(displayName) + ": " + Position(line, (at - start) / 2 - lineStart + 1) +
+                          ": el texto UTF-16 tiene media pareja de sustitutos suelta");
+    platform::AppendUtf8(out, char32_t{u});
   }
   return out;
+}
+
+bool StartsWithDeclarationInUtf16(const std::string& bytes, bool littleEndian) {
+  static constexpr std::string_view kStart = "<?xml";
+  if (bytes.size() < kStart.size() * 2) return false;
+  for (std::size_t i = 0; i < kStart.size(); ++i) {
+    const char expected[2] = {littleEndian ? kStart[i] : '\0', littleEndian ? '\0' : kStart[i]};
+    if (bytes[2 * i] != expected[0] || bytes[2 * i + 1] != expected[1]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -122,14 +140,20 @@ DecodedText DecodeFile(std::string bytes, const std::filesystem::path& displayNa
   }
   if ((at(0) == '<' && at(1) == 0) || (at(0) == 0 && at(1) == '<')) {
     const bool little = at(0) == '<';
+    // Without a byte order mark only its declaration tells UTF-16 apart.
+    if (!StartsWithDeclarationInUtf16(bytes, little))
+      throw DocumentError(NotValidXml(displayName) +
+                          ": está en UTF-16 sin marca de orden de bytes (BOM) ni declaración XML al principio");
     result.encoding = little ? Encoding::Utf16LE : Encoding::Utf16BE;
     result.utf8 = DecodeUtf16(bytes, 0, little, displayName);
     return result;
   }
   const std::string declared = DeclaredEncoding(bytes);
   switch (FamilyOf(declared)) {
+    case Family::Utf16:
+      throw DocumentError(NotValidXml(displayName) + ": declara la codificación '" + declared +
+                          "' pero su texto no está en UTF-16");
     case Family::Utf8:
-    case Family::Utf16:  // declared so, but the bytes are not UTF-16: read them as UTF-8
       result.encoding = Encoding::Utf8;
       result.utf8 = std::move(bytes);
       return result;

@@ -1,5 +1,8 @@
 #include "saga/detail/layout.h"
 
+#include "saga/detail/references.h"
+#include "saga/detail/xml_chars.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -7,7 +10,16 @@
 namespace pontexa::saga::detail {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpace(char c) { return IsXmlSpace(c); }
+
+// Bytes the parser takes into a name (any of a multi-byte character).
+bool IsNameStartByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+bool IsNameByte(char c) { return IsNameStartByte(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
 
 bool StartsWith(std::string_view text, std::size_t at, std::string_view prefix) {
   return text.size() - at >= prefix.size() && text.compare(at, prefix.size(), prefix) == 0;
@@ -18,7 +30,8 @@ bool EndsWith(std::string_view text, std::size_t from, std::size_t end, std::str
 }
 
 // End (one past '>') of a doctype starting at `at`, or npos. Skips quoted
-// literals, comments and the internal subset's brackets.
+// literals, comments, processing instructions and the internal subset's
+// brackets.
 std::size_t DoctypeEnd(std::string_view text, std::size_t at) {
   int depth = 0;
   for (std::size_t i = at + 9; i < text.size(); ++i) {
@@ -31,6 +44,10 @@ std::size_t DoctypeEnd(std::string_view text, std::size_t at) {
       const std::size_t close = text.find("-->", i + 4);
       if (close == std::string_view::npos) return close;
       i = close + 2;
+    } else if (c == '<' && StartsWith(text, i, "<?")) {
+      const std::size_t close = text.find("?>", i + 2);
+      if (close == std::string_view::npos) return close;
+      i = close + 1;
     } else if (c == '[') {
       ++depth;
     } else if (c == ']') {
@@ -54,6 +71,31 @@ void FindEmptyPairs(std::string_view text, SourceLayout& layout) {
     if (kind == '/' || kind == '!' || kind == '?') continue;
     if (open + 1 < limit) layout.emptyPairs.push_back(static_cast<std::uint32_t>(open + 1));
   }
+}
+
+// Whether the root element starting at `start` ('<') ends exactly at `end`
+// (one past a '>'): with its end tag "</name>", or as an empty-element tag.
+// Whatever else ends in '>' there is text after the root.
+bool RootEndsAt(std::string_view text, std::size_t start, std::size_t end) {
+  std::size_t nameEnd = start + 1;
+  while (nameEnd < end && IsNameByte(text[nameEnd])) ++nameEnd;
+  const std::string_view name = text.substr(start + 1, nameEnd - start - 1);
+  std::size_t close = end - 1;  // the '>'
+  while (close > nameEnd && IsSpace(text[close - 1])) --close;
+  if (close >= nameEnd + name.size() + 2 && text.substr(close - name.size(), name.size()) == name &&
+      text.substr(close - name.size() - 2, 2) == "</")
+    return true;
+  // The start tag, its quoted values skipped, ending in "/>" right at `end`.
+  for (std::size_t i = nameEnd; i < end; ++i) {
+    if (text[i] == '"' || text[i] == '\'') {
+      const std::size_t quote = text.find(text[i], i + 1);
+      if (quote == std::string_view::npos || quote >= end) return false;
+      i = quote;
+    } else if (text[i] == '>') {
+      return i + 1 == end && text[i - 1] == '/';
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -99,98 +141,22 @@ SourceLayout ScanLayout(std::string_view text, bool emptyPairs) {
     end = open;
     ++layout.nodesAfter;
   }
-  if (end == at || text[end - 1] != '>') layout.problem.emplace(end, "hay texto después del elemento raíz");
+  if (end == at || text[end - 1] != '>') {
+    layout.problem.emplace(end, "hay texto después del elemento raíz");
+  } else if (!RootEndsAt(text, at, end)) {
+    layout.textAfterRoot = end - 1;
+  }
   layout.rootEnd = end;
   if (emptyPairs) FindEmptyPairs(text, layout);
   return layout;
 }
 
-LineTable::LineTable(std::string_view text) {
-  if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
-    usable_ = false;
-    return;
-  }
-  // Counted first, so the table takes exactly its size.
-  const char* const end = text.data() + text.size();
-  std::size_t count = 0;
-  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) ++count;
-  newlines_.reserve(count);
-  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
-    newlines_.push_back(static_cast<std::uint32_t>(p - text.data()));
-}
-
 namespace {
-
-std::size_t CountChars(std::string_view text, std::size_t from, std::size_t to) {
-  std::size_t count = 0;
-  for (std::size_t i = from; i < to; ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
-}  // namespace
-
-LineTable::Cut LineTable::Measure(std::string_view removed, std::size_t at, std::size_t replacedBy) {
-  Cut cut;
-  cut.at = at;
-  cut.replacedBy = replacedBy;
-  std::size_t lastLineStart = 0;
-  for (std::size_t i = 0; i < removed.size(); ++i) {
-    if (removed[i] == '\n') {
-      ++cut.newlines;
-      lastLineStart = i + 1;
-    }
-  }
-  cut.lastLineChars = CountChars(removed, lastLineStart, removed.size());
-  return cut;
-}
-
-void LineTable::SetCuts(std::vector<Cut> cuts) {
-  cuts_ = std::move(cuts);
-  newlinesThrough_.clear();
-  newlinesThrough_.reserve(cuts_.size());
-  std::size_t total = 0;
-  for (const Cut& cut : cuts_) newlinesThrough_.push_back(total += cut.newlines);
-}
-
-std::pair<std::size_t, std::size_t> LineTable::Locate(std::string_view text, std::size_t offset) const {
-  if (!usable_) return {0, 0};
-  offset = std::min(offset, text.size());
-  const auto after = std::lower_bound(newlines_.begin(), newlines_.end(), offset);
-  std::size_t line = static_cast<std::size_t>(after - newlines_.begin()) + 1;
-  const std::size_t lineStart = after == newlines_.begin() ? 0 : *(after - 1) + 1;
-
-  // Cut bytes standing at the offset itself came before it.
-  const auto cutsBefore = std::upper_bound(cuts_.begin(), cuts_.end(), offset,
-                                           [](std::size_t at, const Cut& cut) { return at < cut.at; });
-  const auto cutCount = static_cast<std::size_t>(cutsBefore - cuts_.begin());
-  if (cutCount > 0) line += newlinesThrough_[cutCount - 1];
-
-  // Back from the offset to the start of its line in the file, through the
-  // cuts on the buffer's line.
-  std::size_t column = 1;
-  std::size_t end = offset;
-  for (auto cut = cutsBefore; cut != cuts_.begin();) {
-    --cut;
-    if (cut->at < lineStart) break;
-    column += CountChars(text, cut->at, end) + cut->lastLineChars;
-    if (cut->newlines > 0) return {line, column};
-    end = cut->at - cut->replacedBy;
-  }
-  return {line, column + CountChars(text, lineStart, end)};
-}
-
-namespace {
-
-bool IsNameStart(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
-}
-
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 // A strict reader of the markup inside the root: each step either moves past
-// one construct the parser would take as it stands, or gives up.
+// one construct the parser would take as it stands and a conforming parser
+// would too, or gives up. What it cuts out is never parsed, so it judges it
+// by the same rules the tree is judged by afterwards.
 class ChildScanner {
  public:
   ChildScanner(std::string_view text, std::string_view wanted) : text_(text), wanted_(wanted) {}
@@ -202,13 +168,15 @@ class ChildScanner {
       const char* const begin = text_.data() + at_;
       const void* next = std::memchr(begin, '<', text_.size() - at_);
       if (!next) return std::nullopt;
-      at_ += static_cast<std::size_t>(static_cast<const char*>(next) - begin);
+      const auto textLength = static_cast<std::size_t>(static_cast<const char*>(next) - begin);
+      if (!IsGoodText(text_.substr(at_, textLength))) return std::nullopt;
+      at_ += textLength;
       const char kind = Peek(1);
       bool ok = false;
       if (kind == '/') {
         ok = EndTag();
       } else if (kind == '!') {
-        ok = Skip("<!--", "-->") || Skip("<![CDATA[", "]]>");
+        ok = Comment() || Skip("<![CDATA[", "]]>");
       } else if (kind == '?') {
         ok = Instruction();
       } else {
@@ -228,10 +196,23 @@ class ChildScanner {
     return at_ != from;
   }
   std::string_view Name() {
-    if (at_ >= text_.size() || !IsNameStart(text_[at_])) return {};
+    if (at_ >= text_.size() || !IsNameStartByte(text_[at_])) return {};
     const std::size_t from = at_;
-    while (at_ < text_.size() && IsNameChar(text_[at_])) ++at_;
-    return text_.substr(from, at_ - from);
+    while (at_ < text_.size() && IsNameByte(text_[at_])) ++at_;
+    const std::string_view name = text_.substr(from, at_ - from);
+    return IsName(name) ? name : std::string_view();
+  }
+  static bool IsGoodText(std::string_view text) {
+    static const Entities kNone;
+    return text.find("]]>") == std::string_view::npos &&
+           !CheckReferences(text, ReferenceContext::Content, kNone).has_value();
+  }
+  bool Comment() {
+    if (!StartsWith(text_, at_, "<!--")) return false;
+    const std::size_t close = text_.find("--", at_ + 4);
+    if (close == std::string_view::npos || close + 2 >= text_.size() || text_[close + 2] != '>') return false;
+    at_ = close + 3;
+    return true;
   }
   bool Skip(std::string_view opening, std::string_view closing) {
     if (!StartsWith(text_, at_, opening)) return false;
@@ -265,6 +246,7 @@ class ChildScanner {
     const std::string_view name = Name();
     if (name.empty()) return false;
     bool empty = false;
+    attributes_.clear();
     for (;;) {
       const bool spaced = SkipSpace();
       if (Peek(0) == '>') {
@@ -277,7 +259,11 @@ class ChildScanner {
         empty = true;
         break;
       }
-      if (!spaced || Name().empty()) return false;
+      if (!spaced) return false;
+      const std::string_view attribute = Name();
+      if (attribute.empty() || std::find(attributes_.begin(), attributes_.end(), attribute) != attributes_.end())
+        return false;
+      attributes_.push_back(attribute);
       SkipSpace();
       if (Peek(0) != '=') return false;
       ++at_;
@@ -285,7 +271,9 @@ class ChildScanner {
       const char quote = Peek(0);
       if (quote != '"' && quote != '\'') return false;
       const std::size_t close = text_.find(quote, at_ + 1);
-      if (close == std::string_view::npos || text_.substr(at_ + 1, close - at_ - 1).find('<') != std::string_view::npos)
+      static const Entities kNone;
+      if (close == std::string_view::npos ||
+          CheckReferences(text_.substr(at_ + 1, close - at_ - 1), ReferenceContext::AttributeValue, kNone))
         return false;
       at_ = close + 1;
     }
@@ -314,6 +302,7 @@ class ChildScanner {
   std::string_view wanted_;
   std::size_t at_ = 0;
   std::vector<std::string_view> open_;
+  std::vector<std::string_view> attributes_;  // of the start tag being read
   std::size_t sectionStart_ = std::string_view::npos;
   std::vector<std::pair<std::size_t, std::size_t>> found_;
 };

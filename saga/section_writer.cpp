@@ -7,6 +7,7 @@
 #include "saga/detail/document_state.h"
 #include "saga/detail/messages.h"
 #include "saga/detail/texts.h"
+#include "saga/detail/xml_chars.h"
 
 namespace pontexa::saga {
 namespace {
@@ -36,6 +37,7 @@ void SectionWriter::EndStartTag() {
 
 void SectionWriter::Open(std::string_view name) {
   if (name.empty()) Fail("un elemento sin nombre");
+  if (!detail::IsName(name)) Fail("'" + std::string(name) + "' no es un nombre de elemento XML válido");
   if (open_.empty()) {
     if (!topName_.empty()) Fail("ya tiene su elemento '" + topName_ + "'; '" + std::string(name) + "' no cabe a su lado");
     topName_ = name;
@@ -50,11 +52,14 @@ void SectionWriter::Open(std::string_view name) {
 
 void SectionWriter::Attribute(std::string_view name, std::string_view ansiValue) {
   if (name.empty()) Fail("un atributo sin nombre");
+  if (!detail::IsName(name)) Fail("'" + std::string(name) + "' no es un nombre de atributo XML válido");
   if (!inStartTag_)
     Fail("el atributo '" + std::string(name) + "' llega " +
          (open_.empty() ? std::string("sin elemento abierto") : "después del contenido de '" + open_.back() + "'"));
   if (std::find(tagAttributes_.begin(), tagAttributes_.end(), name) != tagAttributes_.end())
     Fail("el atributo '" + std::string(name) + "' ya está en '" + open_.back() + "'");
+  if (const auto at = detail::FirstUnwritable(ansiValue))
+    throw DocumentError(detail::UnwritableValueMessage(ansiValue, *at, name, open_.back(), detail::Quoted(path_)));
   tagAttributes_.emplace_back(name);
   markup_.push_back(' ');
   markup_.append(name);

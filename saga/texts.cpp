@@ -69,6 +69,29 @@ void AppendExpanded(std::string& out, const char* stored, bool attribute) {
   }
 }
 
+std::optional<std::size_t> FirstUnwritable(std::string_view ansi) {
+  for (std::size_t i = 0; i < ansi.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(ansi[i]);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return i;
+  }
+  return std::nullopt;
+}
+
+std::string UnwritableValueMessage(std::string_view ansi, std::size_t at, std::string_view attribute,
+                                   std::string_view element, const std::string& quotedFile) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(ansi[at]);
+  std::string shown;
+  for (const char c : ansi) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20) shown += "?";
+    else platform::AppendUtf8(shown, u < 0x80 ? char32_t{u} : text::Cp1252ToUnicode(u));
+  }
+  return "El valor '" + shown + "' del atributo '" + std::string(attribute) + "' de '" + std::string(element) +
+         "' no se puede escribir en " + quotedFile + ": lleva el carácter de control 0x" + kHex[byte >> 4] +
+         kHex[byte & 0xF] + ", que un archivo XML no puede guardar";
+}
+
 std::string StoredAttributeValue(std::string_view ansi, Encoding encoding) {
   std::string out;
   out.reserve(ansi.size() + ansi.size() / 4);

@@ -10,7 +10,7 @@ seconds="${1:-60}"
 # A fixed seed keeps the short CI runs repeatable; PONTEXA_FUZZ_SEED=0 lets
 # libFuzzer pick a fresh one (for longer hunts).
 seed="${PONTEXA_FUZZ_SEED:-1}"
-targets=(fuzz_tabla fuzz_exportacion fuzz_importacion)
+targets=(fuzz_tabla fuzz_exportacion fuzz_importacion fuzz_guardado)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"

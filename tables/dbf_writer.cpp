@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "platform/files.h"
@@ -80,18 +81,18 @@ std::size_t DbfWriter::FieldIndex(std::string_view name) const {
   throw TableError("Campo '" + text::AnsiToUtf8(name) + "' no encontrado en la tabla " + std::string(layout_.name));
 }
 
-const FieldDef& DbfWriter::Def(std::size_t field) const {
+void DbfWriter::FailDef(std::size_t field) const {
   if (field >= layout_.fields.size())
     throw TableError("La tabla " + std::string(layout_.name) + " no tiene un campo número " +
                      text::FormatInteger(static_cast<std::int64_t>(field) + 1));
-  if (!appending_) throw TableError("No hay ningún registro nuevo en la tabla " + std::string(layout_.name));
-  return layout_.fields[field];
+  throw TableError("No hay ningún registro nuevo en la tabla " + std::string(layout_.name));
 }
 
 void DbfWriter::Append() {
   if (appending_) Post();
   current_.assign(static_cast<std::size_t>(recordLength_), ' ');
   current_[0] = dbf::kRecordValid;
+  filled_.assign(layout_.fields.size(), Filled{});
   appending_ = true;
 }
 
@@ -100,7 +101,7 @@ void DbfWriter::Post() {
   if (stream_ && posted_ >= stream_->records)
     throw TableError("La tabla " + std::string(layout_.name) + " recibe más registros de los " +
                      text::FormatInteger(static_cast<std::int64_t>(stream_->records)) + " anunciados");
-  records_ += current_;
+  if (!discarding_) records_ += current_;
   ++posted_;
   appending_ = false;
   if (stream_ && records_.size() >= kStreamBlock) {
@@ -138,8 +139,14 @@ void DbfWriter::SetString(std::size_t index, std::string_view ansiText) {
   if (def.type == FieldType::String) {
     const auto width = static_cast<std::size_t>(def.size);
     const std::size_t kept = std::min(width, ansiText.size());
-    std::copy_n(ansiText.data(), kept, at);
-    std::fill(at + kept, at + width, ' ');
+    std::memcpy(at, ansiText.data(), kept);
+    // Append left the field blank; only what an earlier text wrote needs it again.
+    Filled& filled = filled_[index];
+    if (filled.written > kept) std::memset(at + kept, ' ', filled.written - kept);
+    std::size_t trimmed = kept;
+    while (trimmed > 0 && (at[trimmed - 1] == ' ' || at[trimmed - 1] == '\0')) --trimmed;
+    filled.written = static_cast<std::uint16_t>(kept);
+    filled.trimmed = static_cast<std::uint16_t>(trimmed);
     return;
   }
   // A numeric field takes the number the text stands for; '' leaves it empty.
@@ -174,6 +181,16 @@ void DbfWriter::SetFloat(std::size_t index, double value) {
     return;
   }
   const auto width = static_cast<std::size_t>(dbf::kFloatWidth);
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
+  static_assert(std::tuple_size_v<decltype(numbers_)> == 16);
+  Number& kept = numbers_[(bits * 0x9E3779B97F4A7C15ULL) >> 60];  // the top 4 bits of a mixed value
+  char* const field = current_.data() + offsets_[index];
+  if (kept.length != 0 && kept.bits == bits) {
+    std::memcpy(field, kept.text, width);
+    return;
+  }
   char buffer[400];
   std::to_chars_result result{};
   // Fewer decimals when the whole part is long, so the value still fits.
@@ -184,9 +201,12 @@ void DbfWriter::SetFloat(std::size_t index, double value) {
   const auto length = static_cast<std::size_t>(result.ptr - buffer);
   if (result.ec != std::errc() || length > width)
     throw TableError(where() + ": " + text::FormatGeneral(value, '.') + " no cabe en el campo");
-  char* const at = current_.data() + offsets_[index];
-  std::fill_n(at, width - length, ' ');
-  std::copy_n(buffer, length, at + (width - length));
+  std::fill_n(field, width - length, ' ');
+  std::copy_n(buffer, length, field + (width - length));
+  static_assert(dbf::kFloatWidth <= sizeof kept.text);
+  kept.bits = bits;
+  kept.length = static_cast<std::uint8_t>(width);
+  std::memcpy(kept.text, field, width);
 }
 
 void DbfWriter::SetInteger(std::size_t index, std::int32_t value) {
@@ -204,6 +224,26 @@ void DbfWriter::SetInteger(std::size_t index, std::int32_t value) {
   char* const at = current_.data() + offsets_[index];
   std::fill_n(at, width - digits.size(), ' ');
   std::copy_n(digits.data(), digits.size(), at + (width - digits.size()));
+}
+
+void DbfWriter::RequireKept() const {
+  if (discarding_) throw TableError("Los registros de la tabla " + std::string(layout_.name) + " solo se han contado");
+}
+
+void DbfWriter::Discard() {
+  if (stream_) throw TableError("La tabla " + std::string(layout_.name) + " ya se está escribiendo en un archivo");
+  discarding_ = true;
+  records_.clear();
+  records_.shrink_to_fit();
+}
+
+std::string_view DbfWriter::StoredText(std::size_t index) const {
+  const FieldDef& def = Def(index);
+  if (def.type != FieldType::String)
+    throw TableError("El campo " + std::string(def.name) + " de la tabla " + std::string(layout_.name) +
+                     " no es de texto");
+  // What the reader drops: the fill, and any NUL (SetString measured it).
+  return std::string_view(current_.data() + offsets_[index], filled_[index].trimmed);
 }
 
 std::size_t DbfWriter::RecordCount() const { return posted_; }
@@ -234,6 +274,7 @@ std::string DbfWriter::Header(std::size_t records) const {
 }
 
 std::string DbfWriter::Bytes() const {
+  RequireKept();
   if (stream_)
     throw TableError("Los registros de la tabla " + std::string(layout_.name) + " ya se han enviado a su archivo");
   std::string out = Header(posted_);
@@ -244,6 +285,7 @@ std::string DbfWriter::Bytes() const {
 }
 
 void DbfWriter::WriteTo(const std::filesystem::path& path) const {
+  RequireKept();
   if (stream_) {
     Stream& stream = *stream_;
     if (stream.finished || path != stream.file.Path())

@@ -4,6 +4,7 @@
 // with a layout of table_layout.h. Records are kept in memory and the
 // file is written by WriteTo(), so a failure never leaves a half table.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +54,16 @@ class DbfWriter {
   // Bytes() is not available after it.
   void StreamTo(const std::filesystem::path& path, std::size_t records);
 
+  // For a table that is only counted (a dry run): the records posted from
+  // now on are numbered but neither kept nor written anywhere.
+  void Discard();
+
+  // The record being filled: a character field as a reader reads it back
+  // from the file (the stored bytes without the blanks that fill them), so
+  // a later step can look records up without reading the file. TableError
+  // for a numeric field.
+  std::string_view StoredText(std::size_t field) const;
+
   std::size_t RecordCount() const;
   // The file's bytes: header, records, end mark.
   std::string Bytes() const;
@@ -66,16 +77,40 @@ class DbfWriter {
 
  private:
   std::string Header(std::size_t records) const;
-  const FieldDef& Def(std::size_t field) const;
+  void RequireKept() const;
+  // The field, checked to exist and to be on a record being filled.
+  const FieldDef& Def(std::size_t field) const {
+    if (field >= layout_.fields.size() || !appending_) FailDef(field);
+    return layout_.fields[field];
+  }
+  [[noreturn]] void FailDef(std::size_t field) const;
 
   const TableLayout& layout_;
   std::chrono::year_month_day date_;
   std::vector<int> offsets_;  // of each field within a record
+  // Per character field of the record being filled: the bytes its text took
+  // (past them the field is blank already) and their length without the
+  // blanks that fill it (what StoredText gives).
+  struct Filled {
+    std::uint16_t written = 0;
+    std::uint16_t trimmed = 0;
+  };
+  std::vector<Filled> filled_;
+  // The stored forms of the last numbers written, a few by their bits:
+  // ASIGT writes the same hours over and over, and the text costs more to
+  // make than to copy.
+  struct Number {
+    std::uint64_t bits = 0;
+    std::uint8_t length = 0;  // 0: nothing kept
+    char text[31] = {};
+  };
+  std::array<Number, 16> numbers_{};
   int recordLength_ = 1;
   std::string records_;       // posted records, back to back (when streaming: not yet sent)
   std::string current_;       // the record being filled
   std::size_t posted_ = 0;
   bool appending_ = false;
+  bool discarding_ = false;
   struct Stream;
   std::shared_ptr<Stream> stream_;  // set by StreamTo
 };

@@ -1,48 +1,65 @@
 #!/usr/bin/env bash
-# Measures pontexa-cli exportar on synthetic SAGA files of scale 10 and 100
-# (scale 1 is about one school) against xmllint merely parsing the same file.
+# Measures pontexa-cli exportar on synthetic SAGA files (scale 1 is about one
+# school, 100 a district) against solo-analizar, a bare in-place pugixml parse
+# of the same file and nothing else.
 #
-#   bench/export/medir.sh [BUILD_DIR] [ESCALAS...]
+#   bench/export/medir.sh [BUILD_DIR] [ESCALAS...]     (default: 10 100 200)
+#   RONDAS=N to change the runs per figure (default 7)
 #
-# Prints, per scale: the file size, the export's wall time and xmllint's (best
-# of 3 each), their ratio, the export's peak memory (max RSS) and its ratio to
-# the file size; then how the export's time grows from the first scale to the last.
+# Prints, per scale: the file size; the CPU time (user + system, the median
+# of the runs) of the export and of the bare parse, the export and the parse
+# running in turn so a busy moment of the machine falls on both; their ratio
+# (the goal: at most 2); the export's peak memory (max RSS) and its ratio to
+# the file (the goal: at most 3.6) and the parse's. Then how the export's CPU
+# time grows from the first scale to the last against the file's size.
 set -euo pipefail
 
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$raiz/build}"
 shift || true
 escalas=("$@")
-[ ${#escalas[@]} -eq 0 ] && escalas=(10 100)
+[ ${#escalas[@]} -eq 0 ] && escalas=(10 100 200)
+rondas="${RONDAS:-7}"
 
 # shellcheck source=../medir_comun.sh
 source "$raiz/bench/medir_comun.sh"
 generar="$build/bench/export/generar-saga"
+solo="$build/bench/export/solo-analizar"
 cli="$build/cli/pontexa-cli"
-requerir_programas "$generar" "$cli"
-requerir_xmllint
+requerir_programas "$generar" "$solo" "$cli"
 crear_trabajo
 
-printf '%-7s %11s %10s %11s %6s %8s %9s %12s\n' escala archivo_MB export_ms xmllint_ms ratio rss_MB rss/arch xmllint_rssMB
-declare -A tiempos
+mediana() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+printf '%-7s %10s %9s %9s %6s %8s %9s %8s\n' escala archivo_MiB cpu_ms bruto_ms ratio rss_MiB rss/arch bruto/arch
+declare -A cpu tamano
 for escala in "${escalas[@]}"; do
   xml="$trabajo/saga-$escala.xml"
   carpeta="$trabajo/qorda-$escala"
   mkdir -p "$carpeta"
   "$generar" "$escala" "$xml"
   bytes=$(stat -c %s "$xml")
-  t_export=$(mejor_de_tres_ms "$cli" exportar "$xml" --carpeta "$carpeta")
-  t_xmllint=$(mejor_de_tres_ms xmllint --noout "$xml")
-  rss_export=$(pico_memoria_kb "$cli" exportar "$xml" --carpeta "$carpeta")
-  rss_xmllint=$(pico_memoria_kb xmllint --noout "$xml")
-  tiempos[$escala]=$t_export
-  awk -v e="$escala" -v b="$bytes" -v te="$t_export" -v tx="$t_xmllint" -v re="$rss_export" -v rx="$rss_xmllint" \
-    'BEGIN { printf "%-7s %11.2f %10d %11d %6.2f %8.1f %9.2f %12.1f\n",
-             e, b/1048576, te, tx, (tx > 0 ? te/tx : 0), re/1024, re*1024/b, rx/1024 }'
+  cpu_y_memoria "$cli" exportar "$xml" --carpeta "$carpeta" >/dev/null  # the first run makes the tables; not counted
+  : > "$trabajo/export" ; : > "$trabajo/bruto"
+  for _ in $(seq "$rondas"); do
+    cpu_y_memoria "$cli" exportar "$xml" --carpeta "$carpeta" >> "$trabajo/export"
+    cpu_y_memoria "$solo" "$xml" >> "$trabajo/bruto"
+  done
+  t_export=$(cut -d' ' -f1 "$trabajo/export" | mediana)
+  t_bruto=$(cut -d' ' -f1 "$trabajo/bruto" | mediana)
+  rss_export=$(cut -d' ' -f2 "$trabajo/export" | sort -n | tail -1)
+  rss_bruto=$(cut -d' ' -f2 "$trabajo/bruto" | sort -n | tail -1)
+  cpu[$escala]=$t_export
+  tamano[$escala]=$bytes
+  awk -v e="$escala" -v b="$bytes" -v te="$t_export" -v tb="$t_bruto" -v re="$rss_export" -v rb="$rss_bruto" \
+    'BEGIN { printf "%-7s %10.2f %9.1f %9.1f %6.2f %8.1f %9.2f %8.2f\n",
+             e, b / 1048576, te * 1000, tb * 1000, (tb > 0 ? te / tb : 0), re / 1024, re * 1024 / b, rb * 1024 / b }'
 done
 primera=${escalas[0]}
 ultima=${escalas[${#escalas[@]}-1]}
 if [ "$primera" != "$ultima" ]; then
-  awk -v p="$primera" -v u="$ultima" -v tp="${tiempos[$primera]}" -v tu="${tiempos[$ultima]}" \
-    'BEGIN { printf "crecimiento: escala %s cuesta %.2f veces la escala %s (escala x%.0f)\n", u, (tp > 0 ? tu/tp : 0), p, u/p }'
+  awk -v p="$primera" -v u="$ultima" -v tp="${cpu[$primera]}" -v tu="${cpu[$ultima]}" \
+      -v bp="${tamano[$primera]}" -v bu="${tamano[$ultima]}" \
+    'BEGIN { printf "crecimiento: de la escala %s a la %s el archivo crece x%.1f y la CPU de la exportación x%.1f\n",
+             p, u, bu / bp, (tp > 0 ? tu / tp : 0) }'
 fi

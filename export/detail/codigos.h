@@ -8,8 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
+
+#include "tables/text_index.h"
 
 namespace pontexa::exportacion {
 
@@ -88,17 +89,19 @@ class ListaCodigos {
   std::string Dar(std::string codigo);
 
   bool Contiene(std::string_view codigo) const;
-  std::size_t Tamano() const { return dados_.size(); }
+  std::size_t Tamano() const { return dados_.Size(); }
 
  private:
   std::string Clave(std::string_view codigo) const;
 
   Comparacion comparacion_;
   Choque choque_;
-  std::unordered_set<std::string> dados_;  // keys of the codes given
-  // Per base (its key), the last counter tried: the codes are never removed,
-  // so every earlier candidate of that base is still taken.
-  std::unordered_map<std::string, std::uint64_t> ultimoContador_;
+  tables::TextIndex dados_;  // keys of the codes given
+  // Per base (numbered by its key in `bases_`), the last counter tried: the
+  // codes are never removed, so every earlier candidate of that base is
+  // still taken.
+  tables::TextIndex bases_;
+  std::vector<std::uint64_t> ultimoContador_;
 };
 
 }  // namespace pontexa::exportacion

@@ -1,12 +1,14 @@
 #pragma once
 
 // The six steps of the export, each building one table aside in the exchange
-// folder. Exportar() runs them in order and puts the tables in place only when
-// all six are complete.
+// folder (or, in a dry run, only counting its records). Exportar() runs them
+// in order and puts the tables in place only when all six are complete.
+// ExportarAsignaciones reads what the earlier steps wrote from what they
+// noted as they wrote it, not from their files.
 
 #include <cstddef>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +16,7 @@
 
 #include "export/detail/codigos.h"
 #include "export/detail/lectura.h"
+#include "export/detail/tabla_anotada.h"
 #include "export/exportador.h"
 #include "intercambio/avisos.h"
 #include "intercambio/tablas.h"
@@ -27,7 +30,9 @@ namespace pontexa::exportacion {
 
 class Exportador {
  public:
-  Exportador(const saga::Document& documento, tables::TableReplacement& reemplazo,
+  // Without `reemplazo` (a dry run) the tables are only counted: nothing is
+  // written anywhere.
+  Exportador(const saga::Document& documento, tables::TableReplacement* reemplazo,
              const text::RegionalSettings& ajustes, const Progreso& progreso, Observador* observador = nullptr);
 
   void ExportarAsignaturas();   // ASIGNOMT
@@ -40,15 +45,18 @@ class Exportador {
   const ResumenExportacion& Resumen() const { return resumen_; }
 
  private:
-  // Where the new table is being built; the same file for every call.
-  std::filesystem::path Preparada(std::string_view tabla);
-  // Writes the finished table aside and notes its record count.
+  // Sends the records of a new table of `registros` records to its staging
+  // file as they are posted, or, in a dry run, only counts them.
+  void Empezar(const tables::TableLayout& layout, tables::DbfWriter& tabla, std::size_t registros);
+  // Ends the table's file and notes its record count.
   void Guardar(const tables::TableLayout& layout, const tables::DbfWriter& tabla);
-  void Avisar(std::string_view tabla, std::size_t hecho, std::size_t total) const;
+  void InformarProgreso(std::string_view tabla, std::size_t hecho, std::size_t total) const;
   // Teachers and rooms: the key from `id`, the name from the first child, a
   // code from the name, made unique by `codigos`; ABREV, NOMBRE, IDSAGA.
+  // `anotada`, when given, notes IDSAGA and ABREV of each record.
   void ExportarNombrados(const tables::TableLayout& layout, std::string_view ruta, std::string_view elemento,
-                         ListaCodigos codigos, std::string (*codigoDe)(std::string_view nombre));
+                         ListaCodigos codigos, std::string (*codigoDe)(std::string_view nombre),
+                         std::optional<TablaAnotada>* anotada = nullptr);
 
   // avisos_exportacion.cpp: what the steps tell an observer. Nothing of it
   // runs without one, so the real export pays nothing for it.
@@ -78,11 +86,13 @@ class Exportador {
 
   const saga::Document& documento_;
   Observador* observador_;
-  tables::TableReplacement& reemplazo_;
+  tables::TableReplacement* reemplazo_;
   text::RegionalSettings ajustes_;
   const Progreso progreso_;  // a copy: callers may pass a temporary
-  std::map<std::string, std::filesystem::path, std::less<>> preparadas_;
+  std::filesystem::path preparada_;  // the staging file of the table being made
   ResumenExportacion resumen_;
+  // What ExportarAsignaciones reads of ASIGNOMT, PROFT and GRUPOST.
+  std::optional<TablaAnotada> asignaturas_, profesores_, grupos_;
 };
 
 }  // namespace pontexa::exportacion

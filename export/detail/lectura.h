@@ -37,10 +37,20 @@ std::string IdObligatorio(const saga::Document& documento, const saga::Element& 
 }
 
 // The attribute's trimmed value, '' when absent.
-std::string AtributoRecortado(const saga::Element& elemento, std::string_view nombre);
+std::string AtributoRecortado(const saga::Element& elemento, const char* nombre);
 
 // The trimmed text of the first child node, '' when the element has none.
 std::string PrimerHijoRecortado(const saga::Element& elemento);
+
+// Calls `hacer` for each element along two child steps from `desde` (every
+// `segundo` of every `primero`), in document order, as ElementsAlong
+// ("primero/segundo") lists them, without making the list: the export walks
+// these for every group and assigned subject of a district.
+template <typename Hacer>
+void RecorrerDosPasos(const saga::Element& desde, const char* primero, const char* segundo, Hacer&& hacer) {
+  for (saga::Element a = desde.SelectSingleNode(primero); a; a = a.NextSibling(primero))
+    for (saga::Element b = a.SelectSingleNode(segundo); b; b = b.NextSibling(segundo)) hacer(b);
+}
 
 // A Windows-1252 value quoted for a UTF-8 message.
 std::string Citar(std::string_view ansi);

@@ -119,6 +119,40 @@ def importacion(nombre, soluc_bytes, dias_bytes):
     escribe("fuzz_importacion", nombre, struct.pack("<H", len(soluc_bytes)) + soluc_bytes + dias_bytes)
 
 
+# The save target's SAGA files: every quoting and escaping form, with an old
+# section for the import to replace, in each encoding the files come in.
+GUARDADO = """<document>
+  <subjects>
+    <subject id='1001 "a" &amp; &lt;b&gt;' name="Matem\u00e1ticas" hours="4"/>
+    <subject id="1002" name='Lengua "castellana"' hours="3"/>
+  </subjects>
+  <teachers>
+    <teacher id="P&apos;01">Luc\u00eda Fern\u00e1ndez</teacher>
+    <teacher id='P"02'>Luis Fuentes</teacher>
+  </teachers>
+  <locations><location id="L&#233;1">Aula 1</location></locations>
+  <groups>
+    <group id="G&lt;1&gt;" regim="ORD-M" name="ESO 1A">Primero A</group>
+  </groups>
+  <time-tables><time-table id="viejo" name='"'><days/></time-table></time-tables>
+</document>
+"""
+
+
+def guardado():
+    declaracion = '<?xml version="1.0" encoding="%s"?>\n'
+    escribe("fuzz_guardado", "comillas_utf8.xml", (declaracion % "UTF-8" + GUARDADO).encode("utf-8"))
+    latin1 = GUARDADO.replace("Primero A", "Primero A &c;<![CDATA[<x> & ]]><?pi x?>")
+    escribe("fuzz_guardado", "latin1_doctype.xml",
+            (declaracion % "ISO-8859-1" + '<!DOCTYPE document [<!ENTITY c "IES">]>\n<!-- antes -->\n' +
+             latin1).encode("latin-1"))
+    escribe("fuzz_guardado", "utf16.xml",
+            ("\ufeff" + (declaracion % "UTF-16" + GUARDADO).replace("\n", "\r\n")).encode("utf-16-le"))
+    escribe("fuzz_guardado", "cp1252.xml",
+            (declaracion % "windows-1252" + GUARDADO.replace("Aula 1", "Aula \u20ac")).encode("cp1252"))
+    escribe("fuzz_guardado", "minimo.xml", b"<document/>")
+
+
 def main():
     exportada = sys.argv[1]
     for nombre in sorted(os.listdir(exportada)):
@@ -152,6 +186,7 @@ def main():
     importacion("sin_aula.bin", soluc(SOLUC_SIN_AULA), dias)
     importacion("vacias.bin", soluc(SOLUC_NUMERICA, filas=[]), dias_horas([]))
     importacion("texto_no_numerico.bin", soluc(SOLUC_TEXTO, filas=[["ESO1A", "LFS", "Matemá", "uno", "1,5", "", "A1", ""]]), dias)
+    guardado()
 
 
 if __name__ == "__main__":

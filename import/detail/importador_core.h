@@ -56,7 +56,7 @@ class Importador {
   // entradas.cpp
   void EscribirEntradas();
 
-  void Avisar(std::string_view seccion, std::size_t hecho, std::size_t total) const;
+  void InformarProgreso(std::string_view seccion, std::size_t hecho, std::size_t total) const;
   // What an observer hears; nothing of it runs without one.
   void Notificar(std::string_view tipo, std::string mensaje, std::vector<Dato> datos);
   // Raises `error` unless the observer gathers every error (a dry run).

@@ -12,6 +12,7 @@
 
 #include "saga/document.h"
 #include "saga/detail/layout.h"
+#include "saga/detail/line_table.h"
 
 namespace pontexa::saga::detail {
 

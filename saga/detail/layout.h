@@ -3,8 +3,7 @@
 // What the tree does not keep of a file's bytes, found by one pass over the
 // UTF-8 buffer before the parser changes it in place: where the root element
 // starts and ends (the bytes around it are written back as they stand), which
-// elements were written as a start and an end tag with nothing between, and
-// where each line starts (for line and column).
+// elements were written as a start and an end tag with nothing between.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +25,9 @@ struct SourceLayout {
   std::vector<std::uint32_t> emptyPairs;
   // Offset and description of something outside the root that is not XML.
   std::optional<std::pair<std::size_t, std::string>> problem;
+  // Where the file ends in '>' but not with the root's end: after a second
+  // root, say, which the tree tells better, or text ending in '>'.
+  std::optional<std::size_t> textAfterRoot;
   bool rootFound = false;
 };
 
@@ -40,35 +42,5 @@ SourceLayout ScanLayout(std::string_view utf8, bool emptyPairs = true);
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> FindRootChildren(std::string_view utf8,
                                                                                  std::size_t rootStart,
                                                                                  std::string_view name);
-
-// Line starts of a buffer, for turning offsets into line and column.
-class LineTable {
- public:
-  LineTable() = default;
-  explicit LineTable(std::string_view utf8);
-  // 1-based line and column (in characters) of a byte offset.
-  std::pair<std::size_t, std::size_t> Locate(std::string_view utf8, std::size_t offset) const;
-
-  // Bytes of the file that are not in the buffer: the `replacedBy` bytes
-  // (of a single line) before offset `at` of the buffer stand for them. They
-  // held `newlines` line ends and, after the last of them (or in all,
-  // without any), `lastLineChars` characters. Positions are then told as in
-  // the file.
-  struct Cut {
-    std::size_t at = 0;
-    std::size_t replacedBy = 0;
-    std::size_t newlines = 0;
-    std::size_t lastLineChars = 0;
-  };
-  static Cut Measure(std::string_view removed, std::size_t at, std::size_t replacedBy);
-  // In ascending order of `at`.
-  void SetCuts(std::vector<Cut> cuts);
-
- private:
-  std::vector<std::uint32_t> newlines_;  // offsets of '\n'
-  std::vector<Cut> cuts_;
-  std::vector<std::size_t> newlinesThrough_;  // line ends cut up to and with each cut
-  bool usable_ = true;
-};
 
 }  // namespace pontexa::saga::detail

@@ -56,13 +56,13 @@ const std::string kTodosLosAvisos = std::string(R"(<?xml version="1.0" encoding=
     <subject id="S1" name="Latín" hours="2"/>
     <subject id="S2" name="Música" hours="dos"/>
     <subject id=" S3" name="Plástica" hours="2"/>
-    <subject id="S4" name="N)") + "\xFF" + R"(mero" hours="2"/>
+    <subject id="S4" name="N)") + "\xC3\xBA" + R"(mero" hours="2"/>
   </subjects>
   <teachers>
     <teacher id="T1">Ana Ruiz</teacher>
     <teacher id="T2">Alberto Ruiz</teacher>
     <teacher id="T)" "\xC5\x91" R"(">Olga Ortiz</teacher>
-    <teacher id="T4">Pepe )" "\xFF" R"(rez</teacher>
+    <teacher id="T4">Pepe Pérez</teacher>
   </teachers>
   <locations>
     <location id="L1">Aula 1</location>
@@ -125,7 +125,7 @@ TEST_F(ComprobarCliTest, CadaAvisoDeLaExportacionEnTextoYEnJson) {
   EXPECT_EQ(texto.codigo, 0) << texto.err;
   for (const char* tipo : {"asignatura_desconocida", "profesor_desconocido", "ultimo_profesor_desconocido",
                            "grupo_desconocido", "id_repetido", "id_demasiado_largo", "horas_no_numericas",
-                           "grupo_sin_asignaturas", "id_no_representable", "texto_no_valido",
+                           "grupo_sin_asignaturas", "id_no_representable",
                            "profesor_descartado"}) {
     EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"" + std::string(tipo) + "\"")) << tipo;
     EXPECT_THAT(texto.out, HasSubstr("  " + std::string(tipo) + " (")) << tipo;
@@ -133,9 +133,6 @@ TEST_F(ComprobarCliTest, CadaAvisoDeLaExportacionEnTextoYEnJson) {
   // Each names what it is about and where.
   EXPECT_THAT(json.out, HasSubstr("\"profesor\": \"T8\", \"grupo\": \"G1\", \"asignatura\": \"S2\", \"registro\": 3"));
   EXPECT_THAT(json.out, HasSubstr("\"original\": \" S3\""));
-  // A name read as the element's text, not only attributes.
-  EXPECT_THAT(json.out, HasSubstr("\"tabla\": \"PROFT\", \"elemento\": \"teacher\", \"numero\": 4, \"linea\": 14, "
-                                  "\"idsaga\": \"T4\", \"parte\": \"texto\""));
   // Found, but only the last teacher counts.
   EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"profesor_descartado\", \"mensaje\": \"El profesor 'T2' de la asignatura "
                                   "'S4' del grupo 'G1' (línea 25) está en PROFT pero no cuenta: el registro 4 de ASIGT "

@@ -175,6 +175,26 @@ TEST_F(TodoONadaTest, UnaSustitucionQueNoSePuedeDeshacerSeCompletaConLasTablasNu
   EXPECT_THAT(Columna(carpeta.Path(), "GRUPOST", "ABREV"), ElementsAre("ESO1A"));
 }
 
+// An export stopped after its commit point, before DIASHORAST was switched;
+// Mirvane then saves its filled DIASHORAST. The next export must not finish
+// the switch over it: it stops, names DIASHORAST and changes nothing.
+TEST_F(TodoONadaTest, LoQueMirvaneGuardoTrasUnaExportacionInterrumpidaNoSeSobrescribe) {
+  int diarios = 0;
+  {
+    faults::Scoped averia([&](faults::Operation operacion, const std::string& ruta) {
+      if (operacion == faults::Operation::Write && ruta.find("PONTEXA.DIARIO") != std::string::npos)
+        return ++diarios > 1;  // the switch is left for the next run
+      return operacion == faults::Operation::Rename && std::filesystem::path(ruta).filename() == "DIASHORAST.DBF";
+    });
+    ExportarYFallar(Saga(kNueva), "se completará");
+  }
+  test_support::WriteBytes(carpeta / "DIASHORAST.DBF", test_support::ReadBytes(carpeta / "DIASHORAST.DBF") + "\x1a");
+  const auto guardado = Contenido(carpeta.Path());
+  ExportarYFallar(Saga(kNueva), "la tabla DIASHORAST ha cambiado desde entonces");
+  EXPECT_EQ(Contenido(carpeta.Path()), guardado);
+  EXPECT_EQ(tables::InspectInterruptedReplacement(carpeta.Path()).action, tables::PendingReplacement::Action::Refuse);
+}
+
 TEST_F(TodoONadaTest, UnaTablaEnUsoDejaLasTablasComoEstaban) {
   {
     std::optional<platform::FileLock> enUso = platform::FileLock::TryExclusive(carpeta / "GRUPOST.DBF");

@@ -65,10 +65,10 @@ TEST(Encodings, EveryEncodingReadsTheSameTextsAndWritesTheSameBytesBack) {
     SCOPED_TRACE(c.title);
     const Document doc = Document::Parse(c.bytes, "escuela.xml");
     EXPECT_EQ(doc.FileEncoding(), c.encoding);
-    const auto subjects = doc.SelectNodes("/document/subjects/subject");
+    const auto subjects = doc.ElementsAlong("/document/subjects/subject");
     ASSERT_EQ(subjects.size(), 1u);
     EXPECT_EQ(subjects[0].Attribute("name"), "Educaci\xF3n F\xEDsica");
-    const auto teachers = doc.SelectNodes("/document/teachers/teacher");
+    const auto teachers = doc.ElementsAlong("/document/teachers/teacher");
     ASSERT_EQ(teachers.size(), 1u);
     EXPECT_EQ(teachers[0].FirstChildText(), c.euro ? "MU\xD1OZ \x80" : "MU\xD1OZ");
     EXPECT_TRUE(doc.Serialize() == c.bytes);

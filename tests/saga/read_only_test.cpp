@@ -57,11 +57,11 @@ std::string Reading(const Document& doc) {
     out += " text=[" + e.Text() + "]\n";
   };
   for (const char* path : {"/document/subjects/subject", "/document/teachers/teacher", "/document/groups/group"})
-    for (const Element& e : doc.SelectNodes(path)) add(e);
-  for (const Element& group : doc.SelectNodes("/document/groups/group"))
-    for (const Element& subject : group.SelectNodes("assigned-subjects/assigned-subject")) {
+    for (const Element& e : doc.ElementsAlong(path)) add(e);
+  for (const Element& group : doc.ElementsAlong("/document/groups/group"))
+    for (const Element& subject : group.ElementsAlong("assigned-subjects/assigned-subject")) {
       add(subject);
-      for (const Element& teacher : subject.SelectNodes("assigned-teachers/assigned-teacher")) add(teacher);
+      for (const Element& teacher : subject.ElementsAlong("assigned-teachers/assigned-teacher")) add(teacher);
     }
   add(doc.DocumentElement());
   add(doc.DocumentElement().SelectSingleNode("groups"));
@@ -88,12 +88,12 @@ TEST(ReadOnly, ReadsGiveWhatTheyGiveOnADocumentLoadedForEditing) {
 
 TEST(ReadOnly, TheIndentedFileReadsAsExpected) {
   const Document doc = Document::Parse(kIndented, "escuela.xml", kReadOnly);
-  const auto subjects = doc.SelectNodes("/document/subjects/subject");
+  const auto subjects = doc.ElementsAlong("/document/subjects/subject");
   ASSERT_EQ(subjects.size(), 2u);
   EXPECT_EQ(subjects[0].Attribute("name"), "F\xEDsica & Qu\xEDmica");
   EXPECT_EQ(subjects[0].AttributeCount(), 3u);
   EXPECT_EQ(subjects[1].FirstChildText(), std::nullopt);
-  const auto teachers = doc.SelectNodes("/document/teachers/teacher");
+  const auto teachers = doc.ElementsAlong("/document/teachers/teacher");
   ASSERT_EQ(teachers.size(), 5u);
   EXPECT_EQ(teachers[0].FirstChildText(), "Pe\xF1" "a Ib\xE1\xF1" "ez, Luc\xED" "a");
   EXPECT_EQ(teachers[1].FirstChildText(), "Ana");
@@ -102,12 +102,12 @@ TEST(ReadOnly, TheIndentedFileReadsAsExpected) {
   EXPECT_EQ(teachers[4].FirstChildText(), std::nullopt);
   EXPECT_EQ(teachers[1].Line(), 10u);
   EXPECT_EQ(teachers[1].Column(), 5u);
-  const auto groups = doc.SelectNodes("/document/groups/group");
+  const auto groups = doc.ElementsAlong("/document/groups/group");
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].FirstChildText(), "Primero de ESO A");
-  const auto assigned = groups[0].SelectNodes("assigned-subjects/assigned-subject");
+  const auto assigned = groups[0].ElementsAlong("assigned-subjects/assigned-subject");
   ASSERT_EQ(assigned.size(), 2u);
-  EXPECT_EQ(assigned[0].SelectNodes("assigned-teachers/assigned-teacher").size(), 2u);
+  EXPECT_EQ(assigned[0].ElementsAlong("assigned-teachers/assigned-teacher").size(), 2u);
   EXPECT_EQ(assigned[1].Attribute("id"), "S2");
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/wide_text.h"
 #include "saga/document.h"
+#include "text/cp1252.h"
 
 namespace pontexa::saga {
 namespace {
@@ -20,9 +22,9 @@ TEST(Selection, AbsolutePathTakesOnlyChildrenOfTheNamedParents) {
       "  <subject id='y'/>\n"
       "  <subjects><subject id='3'/></subjects>\n"
       "</document>");
-  EXPECT_EQ(Ids(doc.SelectNodes("/document/subjects/subject")), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_TRUE(doc.SelectNodes("/document/teachers/teacher").empty());
-  EXPECT_TRUE(doc.SelectNodes("/other/subjects/subject").empty());
+  EXPECT_EQ(Ids(doc.ElementsAlong("/document/subjects/subject")), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_TRUE(doc.ElementsAlong("/document/teachers/teacher").empty());
+  EXPECT_TRUE(doc.ElementsAlong("/other/subjects/subject").empty());
 }
 
 TEST(Selection, RelativePathCollectsGrandchildrenThroughEveryMatchingChildInDocumentOrder) {
@@ -35,23 +37,23 @@ TEST(Selection, RelativePathCollectsGrandchildrenThroughEveryMatchingChildInDocu
       "</group>"
       "<group id='g2'><assigned-subjects><assigned-subject id='d'/></assigned-subjects></group>"
       "</groups></document>");
-  const std::vector<Element> groups = doc.SelectNodes("/document/groups/group");
+  const std::vector<Element> groups = doc.ElementsAlong("/document/groups/group");
   ASSERT_EQ(groups.size(), 2u);
-  EXPECT_EQ(Ids(groups[0].SelectNodes("assigned-subjects/assigned-subject")), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(Ids(groups[1].SelectNodes("assigned-subjects/assigned-subject")), (std::vector<std::string>{"d"}));
-  EXPECT_TRUE(groups[1].SelectNodes("assigned-teachers/assigned-teacher").empty());
+  EXPECT_EQ(Ids(groups[0].ElementsAlong("assigned-subjects/assigned-subject")), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(Ids(groups[1].ElementsAlong("assigned-subjects/assigned-subject")), (std::vector<std::string>{"d"}));
+  EXPECT_TRUE(groups[1].ElementsAlong("assigned-teachers/assigned-teacher").empty());
 }
 
 TEST(Selection, DepthOfNestingDoesNotMatterAndRootNameIsExact) {
   const Document doc = Parse("<Document><subjects><subject id='1'/></subjects></Document>");
-  EXPECT_TRUE(doc.SelectNodes("/document/subjects/subject").empty());
-  EXPECT_EQ(doc.SelectNodes("/Document/subjects/subject").size(), 1u);
+  EXPECT_TRUE(doc.ElementsAlong("/document/subjects/subject").empty());
+  EXPECT_EQ(doc.ElementsAlong("/Document/subjects/subject").size(), 1u);
 }
 
 TEST(Selection, PathsThatAreNotPlainChildStepsAreRefused) {
   const Document doc = Parse("<document/>");
   for (const char* path : {"", "/", "//document", "/document/", "a//b"})
-    EXPECT_THROW(doc.SelectNodes(path), DocumentError) << path;
+    EXPECT_THROW(doc.ElementsAlong(path), DocumentError) << path;
 }
 
 TEST(Selection, SingleNodeIsTheFirstChildElementWithThatName) {
@@ -63,6 +65,36 @@ TEST(Selection, SingleNodeIsTheFirstChildElementWithThatName) {
   EXPECT_FALSE(doc.DocumentElement().SelectSingleNode("inputs"));
 }
 
+// A processing instruction may bear an element's name; a name longer than
+// the lookups take at once goes the long way. Every way of walking gives the
+// same elements, in document order, in both uses of a document.
+TEST(Selection, EveryWalkSkipsWhatIsNoElementAndAgrees) {
+  const std::string longName(60, 'n');
+  const std::string file = "<document><?g x?><g i='1'><s i='a'/><?s?><s i='b'/></g>text<!--g--><g i='2'/>"
+                           "<other/><g i='3'><s i='c'/></g><" + longName + " i='L1'/><x/><" + longName +
+                           " i='L2'/></document>";
+  for (const LoadOptions& options : {LoadOptions{}, kReadOnly}) {
+    const Document doc = Document::Parse(file, "prueba.xml", options);
+    const Element root = doc.DocumentElement();
+    const auto ids = [](const std::vector<Element>& elements) {
+      std::string out;
+      for (const Element& e : elements) out += *e.Attribute("i") + " ";
+      return out;
+    };
+    EXPECT_EQ(ids(doc.ElementsAlong("/document/g")), "1 2 3 ");
+    EXPECT_EQ(ids(root.ElementsAlong("g/s")), "a b c ");
+    EXPECT_EQ(ids(root.ElementsAlong(longName)), "L1 L2 ");
+    std::vector<Element> walked;
+    for (Element g = root.SelectSingleNode("g"); g; g = g.NextSibling("g")) walked.push_back(g);
+    EXPECT_EQ(ids(walked), "1 2 3 ");
+    walked.clear();
+    for (Element l = root.SelectSingleNode(longName); l; l = l.NextSibling(longName)) walked.push_back(l);
+    EXPECT_EQ(ids(walked), "L1 L2 ");
+    EXPECT_FALSE(root.SelectSingleNode("missing"));
+    EXPECT_FALSE(root.SelectSingleNode("other").NextSibling("other"));
+  }
+}
+
 TEST(Attributes, CountIncludesEveryAttributeWhateverItsName) {
   const Document doc = Parse(
       "<document><subjects>"
@@ -70,7 +102,7 @@ TEST(Attributes, CountIncludesEveryAttributeWhateverItsName) {
       "<subject hours='3' id='2' name='Historia'/>"
       "<subject id='3' name='Música' extra=''/>"
       "</subjects></document>");
-  const auto subjects = doc.SelectNodes("/document/subjects/subject");
+  const auto subjects = doc.ElementsAlong("/document/subjects/subject");
   ASSERT_EQ(subjects.size(), 3u);
   EXPECT_EQ(subjects[0].AttributeCount(), 2u);
   EXPECT_EQ(subjects[1].AttributeCount(), 3u);
@@ -84,13 +116,30 @@ TEST(Attributes, CountIncludesEveryAttributeWhateverItsName) {
 TEST(Attributes, ValuesAreExpandedAndNormalisedAsAnXmlParserDoes) {
   const Document doc = Parse(
       "<document a='x &amp; y &lt;z&gt; &quot;q&quot; &apos;' b='caf&#233; &#x20AC;' "
-      "c='line\r\nbreak\ttab' d='&unknown; &#0;' e='Ñandú €'/>");
+      "c='line\r\nbreak\ttab' d='&#65;&#x42;&#x10000;' e='Ñandú €'/>");
   const Element root = doc.DocumentElement();
   EXPECT_EQ(root.Attribute("a"), "x & y <z> \"q\" '");
   EXPECT_EQ(root.Attribute("b"), "caf\xE9 \x80");
   EXPECT_EQ(root.Attribute("c"), "line break tab");
-  EXPECT_EQ(root.Attribute("d"), "&unknown; &#0;");
+  EXPECT_EQ(root.Attribute("d"), "AB?");
   EXPECT_EQ(root.Attribute("e"), "\xD1" "and\xFA \x80");
+}
+
+// Every character from U+0080 to U+00FF (and past it) reads as the
+// Windows-1252 conversion gives it, in values and in texts, with and without
+// something around it that needs the general way.
+TEST(Texts, EveryLatinCharacterReadsAsTheConversionGivesIt) {
+  for (char32_t c = 0x80; c <= 0x110; ++c) {
+    std::string utf8;
+    platform::AppendUtf8(utf8, c);
+    for (const std::string& around : {std::string("a"), std::string("&amp;")}) {
+      const std::string stored = "x" + utf8 + around + utf8;
+      const Document doc = Parse("<document v=\"" + stored + "\">" + stored + "</document>");
+      const std::string expected = text::Utf8ToAnsi("x" + utf8 + (around == "a" ? "a" : "&") + utf8);
+      EXPECT_EQ(doc.DocumentElement().Attribute("v"), expected) << static_cast<std::uint32_t>(c);
+      EXPECT_EQ(doc.DocumentElement().FirstChildText(), expected) << static_cast<std::uint32_t>(c);
+    }
+  }
 }
 
 TEST(Texts, FirstChildTextTakesTheFirstNodeThatIsNotBlank) {
@@ -114,7 +163,7 @@ TEST(Texts, FirstChildTextTakesTheFirstNodeThatIsNotBlank) {
   };
   for (const Case& c : cases) {
     const Document doc = Parse(std::string("<document><teachers>") + c.teacher + "</teachers></document>");
-    const auto teachers = doc.SelectNodes("/document/teachers/teacher");
+    const auto teachers = doc.ElementsAlong("/document/teachers/teacher");
     ASSERT_EQ(teachers.size(), 1u);
     EXPECT_EQ(teachers[0].FirstChildText(), c.expected) << c.teacher;
   }
@@ -142,6 +191,20 @@ TEST(Positions, LineAndColumnOfTheStartTagCountCharacters) {
   EXPECT_EQ(root.SelectSingleNode("b").Column(), 4u);
 }
 
+// The parser writes its string end over the byte that ends a name, a line
+// end too; positions after it are still told as in the file, in both uses.
+TEST(Positions, LineEndsRightAfterNamesStillCount) {
+  const std::string file = "<document\n><a\n/><b\nid\n='1'\n/>\n<c/></document>";
+  for (const LoadOptions& options : {LoadOptions{}, kReadOnly}) {
+    const Document doc = Document::Parse(file, "prueba.xml", options);
+    const Element root = doc.DocumentElement();
+    EXPECT_EQ(root.SelectSingleNode("a").Line(), 2u);
+    EXPECT_EQ(root.SelectSingleNode("b").Line(), 3u);
+    EXPECT_EQ(root.SelectSingleNode("c").Line(), 7u);
+    EXPECT_EQ(root.SelectSingleNode("c").Column(), 1u);
+  }
+}
+
 TEST(Positions, ElementsMadeAfterLoadingHaveNone) {
   Document doc = Parse("<document/>");
   const Element made = doc.CreateElement("time-tables");
@@ -160,7 +223,7 @@ TEST(Elements, SurviveAMoveOfTheirDocument) {
 TEST(Elements, AnEmptyElementAnswersWithNothing) {
   const Element none;
   EXPECT_FALSE(none);
-  EXPECT_TRUE(none.SelectNodes("a/b").empty());
+  EXPECT_TRUE(none.ElementsAlong("a/b").empty());
   EXPECT_FALSE(none.SelectSingleNode("a"));
   EXPECT_EQ(none.AttributeCount(), 0u);
   EXPECT_EQ(none.Attribute("id"), std::nullopt);

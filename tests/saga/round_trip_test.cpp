@@ -164,7 +164,7 @@ TEST(Editing, NewElementsAreNotWrittenUntilPlaced) {
   loose.SetAttribute("id", "1");
   EXPECT_EQ(doc.Serialize(), "<document/>");
   EXPECT_EQ(doc.DocumentElement().Name(), "document");
-  EXPECT_TRUE(doc.SelectNodes("/time-tables").empty());
+  EXPECT_TRUE(doc.ElementsAlong("/time-tables").empty());
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ struct Node {
   std::vector<Node> children;
 };
 
-// Windows-1252 values: markup characters, both quotes, control characters,
-// line ends, a tab, and characters beyond ASCII ('é', '€', 'ÿ').
+// Windows-1252 values: markup characters, both quotes, line ends, a tab, and
+// characters beyond ASCII ('é', '€', 'ÿ').
 const Node kTree{
     "time-tables",
     {},
@@ -33,7 +33,7 @@ const Node kTree{
       {{"days",
         {},
         {{"day", {{"id", "1"}, {"name", "Mi\xE9rcoles \x80 \xFF"}}, {{"interval", {{"id", "i1"}, {"begin", "09:00"}}, {}}}},
-         {"day", {{"id", "2"}, {"name", "l\x01nea\r\nsalto\ttab\x1F"}}, {}}}},
+         {"day", {{"id", "2"}, {"name", "l\xEDnea\r\nsalto\ttab"}}, {}}}},
        {"inputs", {}, {{"input", {{"id", ""}}, {{"groups", {}, {{"group", {}, {}}}}}}}},
        {"empty", {}, {}}}}}};
 
@@ -118,12 +118,12 @@ TEST(SectionWriter, ASavedSectionReadsBackAsWritten) {
     doc.Save();
   }
   const Document doc = Document::Load(file);
-  const std::vector<Element> days = doc.SelectNodes("/document/time-tables/time-table/days/day");
+  const std::vector<Element> days = doc.ElementsAlong("/document/time-tables/time-table/days/day");
   ASSERT_EQ(days.size(), 2u);
   EXPECT_EQ(days[0].Attribute("name"), "Mi\xE9rcoles \x80 \xFF");
-  // Stored as references, line ends, tabs and control characters come back as such.
-  EXPECT_EQ(days[1].Attribute("name"), "l\x01nea\r\nsalto\ttab\x1F");
-  EXPECT_EQ(doc.SelectNodes("/document/time-tables/time-table")[0].Attribute("name"), "A & B <c> \"d\" 'e'");
+  // Stored as references, line ends and tabs come back as such.
+  EXPECT_EQ(days[1].Attribute("name"), "l\xEDnea\r\nsalto\ttab");
+  EXPECT_EQ(doc.ElementsAlong("/document/time-tables/time-table")[0].Attribute("name"), "A & B <c> \"d\" 'e'");
 }
 
 TEST(SectionWriter, TheSectionIsFoundByNameAndRemovedLikeAnyChild) {

@@ -36,7 +36,7 @@ std::string View(const Document& document) {
   std::string out;
   for (const char* path : {"/r/a", "/r/b", "/r/b/time-tables", "/r/b/time-tables/x", "/r/c", "/r/time-tables",
                            "/r/note"}) {
-    for (const Element& element : document.SelectNodes(path)) {
+    for (const Element& element : document.ElementsAlong(path)) {
       out += element.Name() + "@" + std::to_string(element.Line()) + ":" + std::to_string(element.Column()) + " [" +
              element.Text() + "] " + std::to_string(element.AttributeCount()) + " " +
              element.FirstChildText().value_or("(none)") + "\n";
@@ -101,7 +101,7 @@ std::vector<Case> Cases() {
       {"similar names", "<r>\n  <time-tables2/>\n  <time-table/>\n  " + kOldSection + "\n  <c/>\n</r>"},
       {"a lone root", "<r/>"},
       {"unsure: a doctype", "<!DOCTYPE r>\n<r>\n  " + kOldSection + "\n  <c/>\n</r>"},
-      {"unsure: a '<' in a value", "<r>\n  <a x=\"<\"/>\n  " + kOldSection + "\n</r>"},
+      {"text holding ']]'", "<r>\n  <a>]]</a>\n  " + kOldSection + "\n</r>"},
       {"epilog kept", "<r>\n  " + kOldSection + "\n</r>\n<!-- end -->\n"},
   };
   cases.push_back({"CRLF", Crlf(cases[2].bytes)});

@@ -4,17 +4,21 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
 #include "intercambio/tablas.h"
+#include "platform/file_probes.h"
+#include "platform/locks.h"
 #include "platform/utf8_path.h"
+#include "replacement_fixture.h"
 #include "support/faults.h"
 #include "support/temp_folder.h"
 #include "tables/dbf_writer.h"
 #include "tables/table.h"
 
-namespace pontexa::tables {
+namespace pontexa::tables::prueba {
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,78 +26,6 @@ namespace faults = platform::faults;
 using test_support::ReadBytes;
 using test_support::TempFolder;
 using test_support::WriteBytes;
-
-// A name as the folder tells it apart: where names ignore letter case
-// (Windows), a table replaced under its old spelling is the same name.
-std::string Spelling(std::string name) {
-#ifdef _WIN32
-  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-#endif
-  return name;
-}
-
-std::set<std::string> Spellings(std::initializer_list<std::string> names) {
-  std::set<std::string> result;
-  for (const std::string& name : names) result.insert(Spelling(name));
-  return result;
-}
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(Spelling(pontexa::platform::Utf8(entry.path().filename())));
-  return names;
-}
-
-// The fault seam sees native paths: either separator ends a folder.
-bool NamesFile(const std::string& path, const std::string& name) {
-  return path.ends_with("/" + name) || path.ends_with("\\" + name);
-}
-
-// A table whose first ABREV/COD tells which export wrote it.
-void WriteTable(const TableLayout& layout, const fs::path& path, std::string_view mark) {
-  DbfWriter writer(layout);
-  writer.Append();
-  writer.SetString(layout.fields[0].name, mark);
-  writer.Post();
-  writer.WriteTo(path);
-}
-
-std::string MarkOf(const fs::path& folder, const std::string& table) {
-  Table t(folder, table);
-  t.Open();
-  return t.FieldByName(t.Name() == "ASIGNOMT" ? "COD" : "ABREV").AsString();
-}
-
-class Replacement : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // What an earlier export and Mirvane left: odd letter case and index files.
-    WriteTable(intercambio::kAsignomt, folder / "asignomt.dbf", "viejo");
-    WriteBytes(folder / "Asignomt.Mdx", "index");
-    WriteTable(intercambio::kProft, folder / "PROFT.DBF", "viejo");
-    WriteBytes(folder / "PROFT.MDX", "index");
-    WriteTable(intercambio::kAulat, folder / "AULAT.DBF", "viejo");
-    WriteBytes(folder / "SOLUC.DBF", "de Mirvane");
-  }
-
-  // Stages new ASIGNOMT, PROFT and AULAT.
-  void StageAll(TableReplacement& replacement) {
-    WriteTable(intercambio::kAsignomt, replacement.StagingPath("ASIGNOMT"), "nuevo");
-    WriteTable(intercambio::kProft, replacement.StagingPath("proft"), "nuevo");
-    WriteTable(intercambio::kAulat, replacement.StagingPath("AULAT.DBF"), "nuevo");
-  }
-
-  void ExpectMarks(const std::string& mark) {
-    EXPECT_EQ(MarkOf(folder.Path(), "ASIGNOMT"), mark);
-    EXPECT_EQ(MarkOf(folder.Path(), "PROFT"), mark);
-    EXPECT_EQ(MarkOf(folder.Path(), "AULAT"), mark);
-  }
-
-  const std::set<std::string> kBefore =
-      Spellings({"asignomt.dbf", "Asignomt.Mdx", "PROFT.DBF", "PROFT.MDX", "AULAT.DBF", "SOLUC.DBF"});
-  const std::set<std::string> kAfter = Spellings({"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF", "SOLUC.DBF"});
-  TempFolder folder;
-};
 
 TEST_F(Replacement, CommitPutsEveryTableInPlace) {
   const fs::path earlierRun = TableReplacement(folder.Path()).StagingPath("PROFT");
@@ -248,39 +180,6 @@ TEST_F(Replacement, SwitchThatCannotBeUndoneIsFinishedNextTime) {
   EXPECT_FALSE(InterruptedReplacementPending(folder.Path()));
 }
 
-// A crash while the old set was being put back: the journal says so, and
-// the recovery goes on backwards, never forwards into a mix.
-TEST_F(Replacement, RecoveryGoesOnUndoingAnInterruptedUndo) {
-  WriteTable(intercambio::kProft, folder / ".PROFT.DBF.pontexa-viejo.0123456789abcdef", "viejo");
-  WriteTable(intercambio::kProft, folder / "PROFT.DBF", "nuevo");  // switched, not yet put back
-  WriteTable(intercambio::kAulat, folder / ".AULAT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");  // never switched
-  WriteBytes(folder / "PONTEXA.DIARIO",
-             "PONTEXA-DIARIO 2\nDESHACER\n"
-             "PROFT\t.PROFT.DBF.pontexa-nuevo.0123456789abcdef\tPROFT.DBF\t.PROFT.DBF.pontexa-viejo.0123456789abcdef\t1\n"
-             "AULAT\t.AULAT.DBF.pontexa-nuevo.0123456789abcdef\tAULAT.DBF\t.AULAT.DBF.pontexa-viejo.0123456789abcdef\t1\n");
-  EXPECT_TRUE(InterruptedReplacementPending(folder.Path()));
-  RecoverInterruptedReplacement(folder.Path());
-  EXPECT_EQ(Entries(folder.Path()), kBefore);
-  ExpectMarks("viejo");
-}
-
-// A crash in the middle of the switch, on a file system without hard links:
-// PROFT moved aside and its new file not yet in place. Forward it goes.
-TEST_F(Replacement, RecoveryFinishesASwitchCaughtBetweenItsTwoRenames) {
-  fs::rename(folder / "PROFT.DBF", folder / ".PROFT.DBF.pontexa-viejo.0123456789abcdef");
-  WriteTable(intercambio::kProft, folder / ".PROFT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");
-  WriteTable(intercambio::kAulat, folder / ".AULAT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");
-  WriteTable(intercambio::kAsignomt, folder / ".ASIGNOMT.DBF.pontexa-nuevo.0123456789abcdef", "nuevo");
-  WriteBytes(folder / "PONTEXA.DIARIO",
-             "PONTEXA-DIARIO 2\nSUSTITUIR\n"
-             "ASIGNOMT\t.ASIGNOMT.DBF.pontexa-nuevo.0123456789abcdef\tASIGNOMT.DBF\t.ASIGNOMT.DBF.pontexa-viejo.0123456789abcdef\t0\n"
-             "PROFT\t.PROFT.DBF.pontexa-nuevo.0123456789abcdef\tPROFT.DBF\t.PROFT.DBF.pontexa-viejo.0123456789abcdef\t1\n"
-             "AULAT\t.AULAT.DBF.pontexa-nuevo.0123456789abcdef\tAULAT.DBF\t.AULAT.DBF.pontexa-viejo.0123456789abcdef\t1\n");
-  RecoverInterruptedReplacement(folder.Path());
-  EXPECT_EQ(Entries(folder.Path()), kAfter);
-  ExpectMarks("nuevo");
-}
-
 // The causes that would stop a switch half-way are found before anything
 // changes, and the message names the table and the reason.
 TEST_F(Replacement, UnreplaceableTargetStopsTheCommitBeforeAnyChange) {
@@ -351,25 +250,248 @@ TEST_F(Replacement, LinkedTableIsReplacedWhereItIs) {
 }
 #endif
 
-TEST_F(Replacement, RecoveryRollsAnInterruptedCommitForward) {
-  // A crash right after the journal: every staging file still aside.
-  WriteTable(intercambio::kAsignomt, folder / ".ASIGNOMT.DBF.pontexa-nuevo", "nuevo");
-  WriteTable(intercambio::kProft, folder / ".PROFT.DBF.pontexa-nuevo", "nuevo");
-  WriteTable(intercambio::kAulat, folder / "AULAT.DBF", "nuevo");  // this one had been moved already
-  WriteBytes(folder / "PONTEXA.DIARIO", "ASIGNOMT\nPROFT\nAULAT\n../../etc/passwd\n");
-  RecoverInterruptedReplacement(folder.Path());
-  EXPECT_EQ(Entries(folder.Path()), kAfter);
-  ExpectMarks("nuevo");
-  RecoverInterruptedReplacement(folder.Path());  // nothing left to do
-  EXPECT_EQ(Entries(folder.Path()), kAfter);
+#ifndef _WIN32
+// A link in the exchange folder, which every user of a school computer may
+// write, must never make Pontexa overwrite a file that is not a table: a
+// link to anything but an existing dBase table is refused before anything
+// is written, and again at the switch should it change meanwhile.
+TEST_F(Replacement, LinkToAnythingButATableIsRefused) {
+  const fs::path elsewhere = folder / "ajeno";
+  fs::create_directory(elsewhere);
+  WriteBytes(elsewhere / "tesis.txt", "el trabajo de otro usuario");
+  WriteBytes(elsewhere / "falsa.dbf", "no es una tabla");
+  WriteTable(intercambio::kAulat, elsewhere / "aulas.dbf", "ajena");
+  fs::create_symlink("bucle2", elsewhere / "bucle1");
+  fs::create_symlink("bucle1", elsewhere / "bucle2");
+  struct Case {
+    const char* target;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"ajeno/tesis.txt", "que no es una tabla dBase (su nombre no termina en .DBF)"},
+      {"ajeno/falsa.dbf", "que no es una tabla dBase ("},
+      {"ajeno/no-existe.dbf", "que no existe"},
+      {"ajeno/bucle1", "no lleva a ningún archivo"},
+      {"ajeno", "que no es una tabla dBase (no es un archivo normal)"},
+  };
+  const auto before = Snapshot(elsewhere);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    fs::remove(folder / "AULAT.DBF");
+    fs::create_symlink(c.target, folder / "AULAT.DBF");
+    const auto inFolder = Snapshot(folder.Path());
+    const auto expectRefusal = [&](const std::function<void()>& run) {
+      try {
+        run();
+        ADD_FAILURE() << "accepted";
+      } catch (const TableError& error) {
+        EXPECT_NE(std::string(error.what()).find("La tabla AULAT es un enlace simbólico a"), std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+      }
+    };
+    expectRefusal([&] {
+      TableReplacement replacement(folder.Path());
+      StageAll(replacement);
+    });
+    expectRefusal([&] { RequireReplaceableTable(folder.Path(), "AULAT"); });
+    // Made a table's link while the new tables were written.
+    expectRefusal([&] {
+      fs::remove(folder / "AULAT.DBF");
+      fs::create_symlink("ajeno/aulas.dbf", folder / "AULAT.DBF");
+      TableReplacement replacement(folder.Path());
+      StageAll(replacement);
+      fs::remove(folder / "AULAT.DBF");
+      fs::create_symlink(c.target, folder / "AULAT.DBF");
+      replacement.Commit();
+    });
+    EXPECT_EQ(Snapshot(folder.Path()), inFolder);
+    EXPECT_EQ(Snapshot(elsewhere), before);
+  }
 }
 
-TEST_F(Replacement, RecoveryWithoutJournalDiscardsStagingFiles) {
-  WriteTable(intercambio::kProft, folder / ".PROFT.DBF.pontexa-nuevo", "nuevo");
-  WriteBytes(folder / ".PONTEXA.DIARIO.pontexa.0123abcd.tmp", "ASIGNOMT\n");
+// Two tables that are one file (a link from one to the other, or two names
+// of one file): Pontexa holds the file itself, so "in use by another
+// program" would be untrue; the message says what is wrong.
+TEST_F(Replacement, TablesThatAreOneFileAreNamedAsSuch) {
+  const std::function<void()> makes[] = {
+      [&] { fs::create_symlink("AULAT.DBF", folder / "PROFT.DBF"); },
+      [&] { fs::create_hard_link(folder / "AULAT.DBF", folder / "PROFT.DBF"); },
+  };
+  for (const auto& make : makes) {
+    fs::remove(folder / "PROFT.DBF");
+    make();
+    const auto before = Snapshot(folder.Path());
+    const auto expectMessage = [&](const std::function<void()>& run) {
+      try {
+        run();
+        ADD_FAILURE() << "accepted";
+      } catch (const TableError& error) {
+        EXPECT_NE(std::string(error.what()).find("Las tablas PROFT y AULAT son el mismo archivo"), std::string::npos)
+            << error.what();
+        EXPECT_EQ(std::string(error.what()).find("otro programa"), std::string::npos) << error.what();
+      }
+    };
+    expectMessage([&] {
+      TableReplacement replacement(folder.Path());
+      StageAll(replacement);
+      replacement.Commit();
+    });
+    expectMessage([&] { RequireReplaceableTable(folder.Path(), "PROFT"); });
+    EXPECT_EQ(Snapshot(folder.Path()), before);
+  }
+}
+#endif
+
+// A failing step of the switch is told by the table it concerns, never by
+// the hidden files the user does not know; so is a failing step of the undo.
+TEST_F(Replacement, FailedSwitchStepNamesTheTable) {
+  struct Case {
+    const char* what;
+    faults::Injector fault;
+    const char* says;
+  };
+  int proft = 0;
+  const Case cases[] = {
+      {"the old table cannot be kept aside",
+       [](faults::Operation op, const std::string& path) {
+         // No hard link, and no moving it aside either.
+         return (op == faults::Operation::HardLink || op == faults::Operation::Rename) &&
+                path.find(".PROFT.DBF.pontexa-viejo.") != std::string::npos;
+       },
+       "quedan las anteriores: No se puede sustituir la tabla PROFT ("},
+      {"the new table cannot be put in place, nor the old one back",
+       [&](faults::Operation op, const std::string& path) {
+         return op == faults::Operation::Rename && (NamesFile(path, "AULAT.DBF") || (NamesFile(path, "PROFT.DBF") && ++proft > 1));
+       },
+       "No se puede volver a poner la tabla PROFT anterior ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableReplacement replacement(folder.Path());
+    StageAll(replacement);
+    faults::Scoped fault(c.fault);
+    try {
+      replacement.Commit();
+      ADD_FAILURE() << "no failure";
+    } catch (const TableError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.says), std::string::npos) << message;
+      EXPECT_EQ(message.find(".pontexa-"), std::string::npos) << message;
+    }
+  }
+}
+
+// The hook sees every table's switch once every check passed, the old tables
+// are locked and the new ones are on disk, and before the commit point.
+TEST_F(Replacement, HookSeesEachSwitchJustBeforeTheCommitPoint) {
+  std::vector<std::pair<faults::Operation, std::string>> seen;
+  faults::Scoped watch([&](faults::Operation op, const std::string& path) {
+    seen.emplace_back(op, platform::Utf8(fs::path(path).filename()));
+    return false;
+  });
+  TableReplacement replacement(folder.Path());
+  StageAll(replacement);
+  replacement.StageRemoval("SOLUC");
+  replacement.StageRemoval("NOHAY");  // nothing to remove: not told
+  bool called = false;
+  replacement.Commit([&](const std::vector<TableSwitch>& switches) {
+    called = true;
+    EXPECT_FALSE(fs::exists(folder / "PONTEXA.DIARIO"));
+    std::size_t synced = 0;
+    for (const auto& [op, name] : seen) synced += op == faults::Operation::Sync && name.find(".pontexa-nuevo.") != std::string::npos;
+    EXPECT_EQ(synced, 3u);
+    ASSERT_EQ(switches.size(), 4u);
+    std::map<std::string, const TableSwitch*> byTable;
+    for (const TableSwitch& s : switches) byTable[s.table] = &s;
+    ASSERT_EQ(byTable.size(), 4u);
+    for (const char* table : {"ASIGNOMT", "PROFT", "AULAT"}) {
+      SCOPED_TRACE(table);
+      const TableSwitch& s = *byTable.at(table);
+      EXPECT_FALSE(s.removal);
+      EXPECT_EQ(s.replaced, folder / (std::string(table) + ".DBF"));
+      ASSERT_TRUE(s.newContent.has_value());
+      EXPECT_EQ(*s.newContent, DigestOfFile(s.newFile));
+      EXPECT_TRUE(platform::Utf8(s.newFile.filename()).starts_with("." + std::string(table) + ".DBF.pontexa-nuevo."));
+      EXPECT_EQ(s.existed, s.oldContent.has_value());
+      if (s.existed) {
+        EXPECT_EQ(*s.oldContent, DigestOfFile(s.replaced));
+#ifndef _WIN32
+        EXPECT_FALSE(platform::FileLock::TryExclusive(s.replaced).has_value());  // held for the switch
+#endif
+      }
+    }
+    // Where names ignore case, asignomt.dbf is the ASIGNOMT.DBF replaced.
+    EXPECT_EQ(byTable.at("ASIGNOMT")->existed, Spelling("asignomt.dbf") == "ASIGNOMT.DBF");
+    EXPECT_TRUE(byTable.at("PROFT")->existed);
+    const TableSwitch& soluc = *byTable.at("SOLUC");
+    EXPECT_TRUE(soluc.removal);
+    EXPECT_TRUE(soluc.existed);
+    EXPECT_TRUE(soluc.newFile.empty());
+    EXPECT_FALSE(soluc.newContent.has_value());
+    EXPECT_EQ(soluc.oldContent, DigestOfFile(folder / "SOLUC.DBF"));
+  });
+  EXPECT_TRUE(called);
+  EXPECT_EQ(Entries(folder.Path()), Spellings({"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF"}));
+}
+
+TEST_F(Replacement, HookThatThrowsStopsTheSwitchWithNothingChanged) {
+  const auto before = Snapshot(folder.Path());
+  {
+    TableReplacement replacement(folder.Path());
+    StageAll(replacement);
+    replacement.StageRemoval("SOLUC");
+    EXPECT_THROW(replacement.Commit([](const std::vector<TableSwitch>&) { throw pontexa::Error("sin copia"); }),
+                 pontexa::Error);
+    EXPECT_FALSE(fs::exists(folder / "PONTEXA.DIARIO"));
+  }
+  EXPECT_EQ(Snapshot(folder.Path()), before);
+  EXPECT_EQ(InspectInterruptedReplacement(folder.Path()).action, PendingReplacement::Action::None);
+}
+
+// A table staged for removal goes with the switch, all or nothing with the
+// others: back in place when the switch fails, and through a crash either way.
+TEST_F(Replacement, StagedRemovalGoesWithTheSwitchAllOrNothing) {
+  WriteBytes(folder / "SOLUC.MDX", "index");
+  const auto before = Snapshot(folder.Path());
+  {
+    TableReplacement replacement(folder.Path());
+    replacement.StageRemoval("soluc");
+    StageAll(replacement);
+    faults::Scoped fault([](faults::Operation op, const std::string& path) {
+      return op == faults::Operation::Rename && NamesFile(path, "AULAT.DBF");  // after SOLUC went aside
+    });
+    EXPECT_THROW(replacement.Commit(), TableError);
+  }
+  EXPECT_EQ(Snapshot(folder.Path()), before);
+
+  // Undone after a crash half-way back: SOLUC returns.
+  {
+    TableReplacement replacement(folder.Path());
+    replacement.StageRemoval("SOLUC");
+    StageAll(replacement);
+    int proft = 0;
+    faults::Scoped fault([&](faults::Operation op, const std::string& path) {
+      if (op != faults::Operation::Rename) return false;
+      return NamesFile(path, "AULAT.DBF") || (NamesFile(path, "PROFT.DBF") && ++proft > 1);
+    });
+    EXPECT_THROW(replacement.Commit(), TableError);
+  }
+  EXPECT_NE(Journal().find("DESHACER"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder / "SOLUC.DBF"));
+  EXPECT_EQ(InspectInterruptedReplacement(folder.Path()).action, PendingReplacement::Action::Undo);
   RecoverInterruptedReplacement(folder.Path());
-  EXPECT_EQ(Entries(folder.Path()), kBefore);
-  ExpectMarks("viejo");
+  EXPECT_EQ(Snapshot(folder.Path()), before);
+
+  // Done: SOLUC and its index are gone, the others new.
+  {
+    TableReplacement replacement(folder.Path());
+    StageAll(replacement);
+    replacement.StageRemoval("SOLUC");
+    replacement.Commit();
+  }
+  EXPECT_EQ(Entries(folder.Path()), Spellings({"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF"}));
+  ExpectMarks("nuevo");
 }
 
 TEST_F(Replacement, CommitNeedsEveryStagedTableWritten) {
@@ -392,4 +514,4 @@ TEST(ReplacementFolder, MissingFolderIsNamed) {
 }
 
 }  // namespace
-}  // namespace pontexa::tables
+}  // namespace pontexa::tables::prueba
