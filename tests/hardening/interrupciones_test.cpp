@@ -123,6 +123,11 @@ bool MataEnUnMomento(ChildProcess& cli, std::mt19937& azar, int intento, const D
 // while it is held; Windows removes it with the process once it is held,
 // and leaves it only when the kill lands between its creation and the lock.
 std::set<std::string> QuedaBloqueo(const fs::path& bloqueo, int& quedan) {
+#ifdef _WIN32
+  // The system removes it as it closes the dead process's handles, which
+  // may come a moment after the process is reported ended: a second at most.
+  for (int vez = 0; vez < 100 && fs::exists(bloqueo); ++vez) std::this_thread::sleep_for(10ms);
+#endif
   if (!fs::exists(bloqueo)) return {};
   ++quedan;
   EXPECT_EQ(fs::file_size(bloqueo), 0u);
