@@ -1,7 +1,7 @@
 #pragma once
 
 // Mirvane's settings file, where the automated run leaves its status (the
-// value app/estado.h keeps as Transformado).
+// value the form keeps as Transformado).
 // A tiny INI editor: it changes one line and keeps every other byte of the
 // file (sections, keys, comments, blank lines, line ends) as it was.
 

@@ -3,25 +3,19 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "app/archivo_estado.h"
 #include "app/conversion_entero.h"
-#include "app/estado.h"
 #include "app/transferencias.h"
+#include "platform/interrupts.h"
 #include "text/cp1252.h"
+#include "transferencia/informe.h"
+#include "transferencia/transferencia.h"
 
 namespace pontexa::app {
 
-namespace {
-
-bool ExisteArchivo(const std::filesystem::path& archivo) {
-  std::error_code error;
-  return !archivo.empty() && std::filesystem::is_regular_file(archivo, error);
-}
-
-}  // namespace
+using transferencia::Direccion;
 
 std::string ConPunto(std::string texto) {
   if (!texto.empty() && static_cast<unsigned char>(texto.back()) > '.') texto += '.';
@@ -53,7 +47,7 @@ void Formulario::FormCreate() {
     // A number that names no window: the dialog stays undocked and framed, so
     // it can still be seen and closed, but the run stays automated.
     if (vista_.ExisteVentana(handle)) vista_.Acoplar(handle);
-    NumParametros = 2;
+    ventanaDeMirvane_ = handle;
   });
 }
 
@@ -65,21 +59,41 @@ void Formulario::FormShow() {
 }
 
 void Formulario::FormClose() {
-  if (NumParametros != 2) return;
+  if (NumParametros() != 2) return;
   // A status that cannot be written is reported once; the dialog closes
   // anyway, so Mirvane is never left with a window that cannot be closed.
   Ejecutar([this] { EscribirEstado(entorno_.archivoEstado, Transformado); });
 }
 
-void Formulario::BExportarClick() {
-  Ejecutar([this] {
-    if (!ElegirArchivo(-1)) return;
-    entorno_.transferencias.Cargar(ArchivoXML, Transferencias::Uso::Exportar);
-    vista_.CursorDeEspera(true);
+void Formulario::BExportarClick() { Transferir(Direccion::Exportar); }
+
+void Formulario::BImportarClick() { Transferir(Direccion::Importar); }
+
+void Formulario::Transferir(Direccion direccion) {
+  // Once the outcome is reported (message or error box), an interruption
+  // ends the program again: past a commit point the transfer held them so
+  // that it could finish, but the dialog stays open afterwards.
+  struct AlInformar {
+    ~AlInformar() { platform::ResumeInterrupts(); }
+  } alInformar;
+  Ejecutar([this, direccion] {
+    if (std::optional<std::filesystem::path> elegido = vista_.ElegirArchivo(opciones_)) {
+      ArchivoXML = std::move(*elegido);
+    }
+    // The export shows the hourglass while it works; the import never sets
+    // it, it only restores the normal cursor at its end.
+    if (direccion == Direccion::Exportar) vista_.CursorDeEspera(true);
+    // What the run loses, grouped as --avisos shows it: the details the
+    // final message is to carry.
+    transferencia::Informe informe{transferencia::Formato::Texto};
     try {
-      entorno_.transferencias.Exportar();
+      entorno_.transferencias.Transferir(direccion, ArchivoXML, informe);
+    } catch (const transferencia::NoExisteArchivo&) {
+      vista_.CursorDeEspera(false);
+      SinArchivo(direccion);
+      return;
     } catch (...) {
-      // A failed export must not leave the hourglass behind.
+      // A failed transfer must not leave the hourglass behind.
       vista_.CursorDeEspera(false);
       throw;
     }
@@ -88,27 +102,12 @@ void Formulario::BExportarClick() {
   });
 }
 
-void Formulario::BImportarClick() {
-  Ejecutar([this] {
-    if (!ElegirArchivo(0)) return;
-    entorno_.transferencias.Cargar(ArchivoXML, Transferencias::Uso::Importar);
-    entorno_.transferencias.Importar();
-    vista_.CursorDeEspera(false);
-    TerminarTransferencia();
-  });
-}
-
-bool Formulario::ElegirArchivo(std::int32_t estadoSinArchivo) {
-  if (std::optional<std::filesystem::path> elegido = vista_.ElegirArchivo(opciones_)) {
-    ArchivoXML = std::move(*elegido);
-  }
-  if (ExisteArchivo(ArchivoXML)) return true;
+void Formulario::SinArchivo(Direccion direccion) {
   vista_.MostrarMensaje("No existe archivo");
-  if (NumParametros == 2) {
-    Transformado = estadoSinArchivo;
+  if (NumParametros() == 2) {
+    Transformado = direccion == Direccion::Exportar ? -1 : 0;
     vista_.Cerrar();
   }
-  return false;
 }
 
 void Formulario::TerminarTransferencia() {
@@ -116,7 +115,7 @@ void Formulario::TerminarTransferencia() {
   vista_.MostrarMensaje("Proceso finalizado");
   // Only once the message is confirmed: one finished transfer per start.
   vista_.ActivarTransferencias(false);
-  if (NumParametros == 2) vista_.Cerrar();
+  if (NumParametros() == 2) vista_.Cerrar();
 }
 
 void Formulario::Button1Click() {

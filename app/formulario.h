@@ -2,14 +2,18 @@
 
 // The main form's behaviour (TMForm's handlers), toolkit-free: the run
 // modes, the status values and file, the cursor and error rules. Both views
-// (app/qt, app/win32) build one and forward their events to it.
+// (app/qt, app/win32) build one and forward their events to it. What the two
+// directions share lives here, for as long as the dialog: the file chosen
+// last and the status; each transfer's document lives only as long as it.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/vista.h"
+#include "transferencia/peticion.h"
 
 namespace pontexa::app {
 
@@ -51,18 +55,34 @@ class Formulario {
   // F1 anywhere in the dialog.
   void TeclaF1();
 
+  // The path of the SAGA file chosen last, in either direction; kept when
+  // the file dialog is cancelled.
+  const std::filesystem::path& ArchivoElegido() const { return ArchivoXML; }
+  // The status: 1 after a finished direction; -1 (export) or 0 (import) for
+  // a missing file in the automated mode; 0 otherwise. Written on close in
+  // the automated mode.
+  std::int32_t Estado() const { return Transformado; }
+  // The run mode: 2 when the program got two parameters and the second was
+  // read as a window handle (the automated mode), else 0.
+  std::int32_t NumParametros() const { return ventanaDeMirvane_ ? 2 : 0; }
+
  private:
   template <typename Manejador>
   void Ejecutar(Manejador&& manejador);
-  // Asks for the SAGA file (keeping the last one when cancelled); false, after
-  // "No existe archivo" and, in the automated mode, the given status and the
-  // close, when no file exists there.
-  bool ElegirArchivo(std::int32_t estadoSinArchivo);
+  // A direction's handler: the file asked for, the transfer, its end.
+  void Transferir(transferencia::Direccion direccion);
+  // "No existe archivo" and, in the automated mode, the direction's status
+  // and the close.
+  void SinArchivo(transferencia::Direccion direccion);
   void TerminarTransferencia();
 
   Vista& vista_;
   Entorno entorno_;
   OpcionesArchivo opciones_;
+  std::filesystem::path ArchivoXML;
+  std::int32_t Transformado = 0;
+  // Mirvane's window, read from the second parameter.
+  std::optional<std::uint32_t> ventanaDeMirvane_;
 };
 
 }  // namespace pontexa::app

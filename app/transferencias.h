@@ -1,26 +1,26 @@
 #pragma once
 
-// The two directions as the dialog sees them. The form drives the sequence
-// (file, cursor, message, status); an implementation does the work, so the
-// form can run against the core or against a scripted stand-in.
+// The two directions as the dialog sees them: one call per transfer. The
+// form drives the sequence (file, cursor, message, status); an
+// implementation does the work through the transfer service, so the form can
+// run against it or against a scripted stand-in.
 
 #include <filesystem>
+
+#include "intercambio/avisos.h"
+#include "transferencia/resultado.h"
 
 namespace pontexa::app {
 
 class Transferencias {
  public:
   virtual ~Transferencias() = default;
-  // What a loaded document is for: the export only reads it, so it need not
-  // keep what a save writes back.
-  enum class Uso { Exportar, Importar };
-  // Makes the SAGA file the current document, replacing the previous one.
-  virtual void Cargar(const std::filesystem::path& archivo, Uso uso) = 0;
-  // Writes Mirvane's six tables from the current document.
-  virtual void Exportar() = 0;
-  // Rebuilds the current document's time-tables section from Mirvane's
-  // tables and saves the document over the file it was loaded from.
-  virtual void Importar() = 0;
+  // One real transfer with the SAGA file `archivo` and Mirvane's exchange
+  // folder; `observador` hears what it loses. Throws
+  // transferencia::NoExisteArchivo when no file exists there, else
+  // pontexa::Error on any failure, with nothing changed.
+  virtual transferencia::Resultado Transferir(transferencia::Direccion direccion,
+                                              const std::filesystem::path& archivo, Observador& observador) = 0;
 };
 
 }  // namespace pontexa::app

@@ -1,23 +1,28 @@
 #pragma once
 
-// The two directions done by the core: the SAGA document, the export and the
-// import over the exchange folder.
+// The two directions done by the transfer service, with Mirvane's exchange
+// folder.
 
-#include <optional>
+#include <filesystem>
 
 #include "app/transferencias.h"
-#include "saga/document.h"
+#include "tables/transfer_lock.h"
 
 namespace pontexa::app {
 
-// The SAGA document of the current or last run.
-extern std::optional<saga::Document> XMLDoc;
-
 class TransferenciasDelNucleo : public Transferencias {
  public:
-  void Cargar(const std::filesystem::path& archivo, Uso uso) override;
-  void Exportar() override;
-  void Importar() override;
+  // C:\QORDA (as intercambio::Carpeta() finds it) and the usual wait for a
+  // busy folder or SAGA file.
+  TransferenciasDelNucleo();
+  TransferenciasDelNucleo(std::filesystem::path carpeta, tables::LockWait espera);
+
+  transferencia::Resultado Transferir(transferencia::Direccion direccion, const std::filesystem::path& archivo,
+                                      Observador& observador) override;
+
+ private:
+  std::filesystem::path carpeta_;
+  tables::LockWait espera_;
 };
 
 }  // namespace pontexa::app

@@ -22,7 +22,6 @@ void Exportador::ExportarAsignaturas() {
   Empezar(layout, tabla, asignaturas.size());
   asignaturas_.emplace(tabla, std::initializer_list<std::string_view>{"IDSAGA", "COD", "HORAS"}, asignaturas.size());
   InformarProgreso(layout.name, 0, asignaturas.size());
-  if (Observando()) RevisarRaiz();
   IdsVistos vistos(Observando() ? asignaturas.size() : 0);
   for (std::size_t i = 0; i < asignaturas.size(); ++i) {
     const saga::Element& asignatura = asignaturas[i];

@@ -116,13 +116,4 @@ std::string Exportador::CodigoUnico(ListaCodigos& codigos, std::string_view tabl
   return codigo;
 }
 
-void Exportador::RevisarRaiz() {
-  const saga::Element raiz = documento_.DocumentElement();
-  if (!raiz || raiz.Name() == "document") return;
-  Notificar("raiz_no_document",
-            "El elemento raíz es '" + text::AnsiToUtf8(raiz.Name()) +
-                "' y no 'document': las tablas se escriben vacías",
-            {DatoTexto("raiz", text::AnsiToUtf8(raiz.Name()))});
-}
-
 }  // namespace pontexa::exportacion

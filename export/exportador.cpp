@@ -1,9 +1,6 @@
 #include "export/exportador.h"
 
 #include "export/detail/exportador_pasos.h"
-#include "intercambio/tablas.h"
-#include "platform/file_probes.h"
-#include "platform/utf8_path.h"
 
 namespace pontexa::exportacion {
 namespace {
@@ -44,44 +41,25 @@ void EjecutarPasos(Exportador& exportador) {
 
 }  // namespace
 
-ResumenExportacion Exportar(const saga::Document& documento, const std::filesystem::path& carpeta,
-                            const text::RegionalSettings& ajustes, const Progreso& progreso,
-                            const tables::LockWait& espera, Observador* observador) {
-  // One transfer at a time in the folder, from the recovery to the switch.
-  const tables::TransferLock reserva =
-      tables::TransferLock::ForExchangeFolder(carpeta, tables::TransferLock::Use::Write, espera);
-  // The new tables are built aside; until Commit() the folder keeps the old ones.
-  tables::TableReplacement reemplazo(carpeta);
+ResumenExportacion EscribirTablas(const saga::Document& documento, tables::TableReplacement& reemplazo,
+                                  const text::RegionalSettings& ajustes, const Progreso& progreso,
+                                  Observador* observador) {
   Exportador exportador(documento, &reemplazo, ajustes, progreso, observador);
   EjecutarPasos(exportador);
-  reemplazo.Commit();
   return exportador.Resumen();
 }
 
-namespace {
-
-// What would stop the switch of the tables in `carpeta`, found without it.
-void ComprobarCarpeta(const std::filesystem::path& carpeta, Observador& observador) {
-  if (!platform::FolderTakesNewFiles(carpeta)) {
-    observador.Fallar({"carpeta_no_escribible",
-                       "No se pueden crear archivos en la carpeta de intercambio " + platform::Quoted(carpeta) +
-                           ": no se podrían escribir las tablas",
-                       {DatoTexto("carpeta", platform::Utf8(carpeta))}});
-  }
-  for (const tables::TableLayout* layout : intercambio::TablasExportadas()) {
-    try {
-      tables::RequireReplaceableTable(carpeta, layout->name);
-    } catch (const pontexa::Error& error) {
-      observador.Fallar({"tabla_no_sustituible", error.what(), {DatoTexto("tabla", std::string(layout->name))}});
-    }
-  }
+ResumenExportacion Exportar(const saga::Document& documento, const std::filesystem::path& carpeta,
+                            const text::RegionalSettings& ajustes, const Progreso& progreso, Observador* observador) {
+  // The new tables are built aside; until Commit() the folder keeps the old ones.
+  tables::TableReplacement reemplazo(carpeta);
+  ResumenExportacion resumen = EscribirTablas(documento, reemplazo, ajustes, progreso, observador);
+  reemplazo.Commit();
+  return resumen;
 }
 
-}  // namespace
-
-ResumenExportacion ComprobarExportacion(const saga::Document& documento, const std::filesystem::path& carpeta,
-                                        const text::RegionalSettings& ajustes, Observador& observador) {
-  ComprobarCarpeta(carpeta, observador);
+ResumenExportacion ComprobarExportacion(const saga::Document& documento, const text::RegionalSettings& ajustes,
+                                        Observador& observador) {
   // The same steps, their tables only counted: nothing is written anywhere.
   Exportador exportador(documento, nullptr, ajustes, {}, &observador);
   EjecutarPasos(exportador);

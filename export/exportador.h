@@ -13,7 +13,7 @@
 #include "intercambio/avisos.h"
 #include "platform/error.h"
 #include "saga/document.h"
-#include "tables/transfer_lock.h"
+#include "tables/table_replacement.h"
 #include "text/numbers.h"
 
 namespace pontexa::exportacion {
@@ -35,25 +35,28 @@ struct ResumenExportacion {
 };
 
 // Runs ExportarAsignaturas, ExportarProfesores, ExportarAulas, ExportarGrupos,
-// ExportarAsignaciones and ExportarDiasHoras in that order and then replaces
-// the six tables of `carpeta` together. Throws pontexa::Error; on any failure
-// the tables in `carpeta` are exactly as they were. The folder is reserved for
-// the whole run; another transfer in it is waited for as `espera` says. An
-// observer hears what the tables lose on the way; the tables are the same
-// with or without one.
+// ExportarAsignaciones and ExportarDiasHoras in that order, each table built
+// aside in `reemplazo`; the caller switches them (TableReplacement::Commit).
+// Throws pontexa::Error. An observer hears what the tables lose on the way;
+// the tables are the same with or without one.
+ResumenExportacion EscribirTablas(const saga::Document& documento, tables::TableReplacement& reemplazo,
+                                  const text::RegionalSettings& ajustes, const Progreso& progreso = {},
+                                  Observador* observador = nullptr);
+
+// EscribirTablas into `carpeta`, then the switch: for a caller that holds the
+// folder's TransferLock and has the document in memory. On any failure the
+// tables in `carpeta` are exactly as they were. A transfer of a SAGA file
+// (its checks, locks, load and report) is transferencia::Transferir.
 ResumenExportacion Exportar(const saga::Document& documento, const std::filesystem::path& carpeta,
                             const text::RegionalSettings& ajustes, const Progreso& progreso = {},
-                            const tables::LockWait& espera = {}, Observador* observador = nullptr);
+                            Observador* observador = nullptr);
 
-// The dry run: the same six steps, their tables only counted, never written
-// (no temporary folder either), and no replacement; nothing of the exchange
-// folder is touched (not even its lock file, so it does not wait for another
-// transfer). The observer hears every warning and every error
-// that would stop the export (when it asks to go on, all of them), including
-// an exchange folder `carpeta` that takes no new files and an old table that
-// could not be replaced. The summary holds what each table would hold when
-// no error was heard.
-ResumenExportacion ComprobarExportacion(const saga::Document& documento, const std::filesystem::path& carpeta,
-                                        const text::RegionalSettings& ajustes, Observador& observador);
+// The dry run of the six steps: their tables only counted, never written (no
+// temporary folder either), and no replacement; nothing of the exchange folder
+// is touched. The observer hears every warning and every error that would
+// stop the export (when it asks to go on, all of them). The summary holds
+// what each table would hold when no error was heard.
+ResumenExportacion ComprobarExportacion(const saga::Document& documento, const text::RegionalSettings& ajustes,
+                                        Observador& observador);
 
 }  // namespace pontexa::exportacion

@@ -18,7 +18,6 @@
 #include <pugixml.hpp>
 
 #include "export/exportador.h"
-#include "import/importador.h"
 #include "intercambio/tablas.h"
 #include "platform/error.h"
 #include "saga/document.h"
@@ -26,6 +25,7 @@
 #include "tables/dbf_writer.h"
 #include "tables/table.h"
 #include "text/numbers.h"
+#include "transferencia/transferencia.h"
 
 using namespace pontexa;
 
@@ -184,7 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Put(saga, input);
   bool finished = false;
   try {
-    (void)importacion::ImportarArchivo(saga, folder.Path(), text::RegionalSettings{','});
+    (void)transferencia::Transferir({.direccion = transferencia::Direccion::Importar,
+                                     .archivo = saga,
+                                     .carpeta = folder.Path(),
+                                     .ajustes = text::RegionalSettings{','}});
     finished = true;
   } catch (const pontexa::Error&) {
   }

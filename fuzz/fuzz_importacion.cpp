@@ -14,11 +14,11 @@
 #include <string>
 
 #include "export/exportador.h"
-#include "import/importador.h"
 #include "platform/error.h"
 #include "saga/document.h"
 #include "scratch_folder.h"
 #include "text/numbers.h"
+#include "transferencia/transferencia.h"
 #include "platform/utf8_path.h"
 
 using namespace pontexa;
@@ -101,7 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const text::RegionalSettings settings{(size & 1) ? ',' : '.'};
   bool finished = false;
   try {
-    (void)importacion::ImportarArchivo(saga, folder.Path(), settings);
+    (void)transferencia::Transferir({.direccion = transferencia::Direccion::Importar,
+                                     .archivo = saga,
+                                     .carpeta = folder.Path(),
+                                     .ajustes = settings});
     finished = true;
   } catch (const pontexa::Error&) {
   }

@@ -1,12 +1,14 @@
 // The groups, members and activities sections: the rows of GRUPOST, PROFT and
 // ASIGNOMT whose code some row of SOLUC carries (placed or not), in the record
 // order of those tables. Each subject used becomes activity a1, a2, ... and
-// fills the two working lists the inputs need.
+// fills the two working lists the inputs need. What the section names is noted
+// (code and SAGA id), so the transfer can tell tables of another school.
 //
 // SOLUC is walked once to gather the codes it uses; each table row is then
 // tested against that set, which answers what a walk of SOLUC per row answers.
 
 #include <string>
+#include <vector>
 
 #include "import/detail/importador_core.h"
 #include "tables/text_index.h"
@@ -39,34 +41,39 @@ void Importador::EscribirGruposMiembrosActividades() {
 
   // A used group or teacher: one element whose id is the row's IDSAGA.
   auto escribirUsados = [this](tables::Table& tabla, const tables::TextIndex& codigos,
-                               std::string_view seccion, std::string_view elemento) {
+                               std::string_view seccion, std::string_view elemento,
+                               std::vector<Nombrado>& nombrados) {
     seccion_.Open(seccion);
     const tables::Field abrev = tabla.FieldByName("ABREV");
     const tables::Field idSaga = tabla.FieldByName("IDSAGA");
-    std::size_t escritos = 0;
+    nombrados.clear();
     for (tabla.First(); !tabla.Eof(); tabla.Next()) {
-      if (!codigos.Find(abrev.AsString())) continue;
+      std::string codigo = abrev.AsString();
+      if (!codigos.Find(codigo)) continue;
+      std::string id = idSaga.AsString();
       seccion_.Open(elemento);
-      seccion_.Attribute("id", idSaga.AsString());
+      seccion_.Attribute("id", id);
       seccion_.Close();
-      ++escritos;
+      nombrados.push_back({std::move(codigo), std::move(id)});
     }
     seccion_.Close();
-    InformarProgreso(seccion, escritos, escritos);
-    return escritos;
+    InformarProgreso(seccion, nombrados.size(), nombrados.size());
+    return nombrados.size();
   };
-  resumen_.grupos = escribirUsados(wwTableGrupos, usados.grupos, "groups", "group");
-  resumen_.miembros = escribirUsados(wwTableProfesor, usados.profesores, "members", "member");
+  resumen_.grupos = escribirUsados(wwTableGrupos, usados.grupos, "groups", "group", nombrados_.grupos);
+  resumen_.miembros = escribirUsados(wwTableProfesor, usados.profesores, "members", "member", nombrados_.profesores);
 
   ListaActividades.clear();
   ListaAsignaturas.clear();
+  nombrados_.asignaturas.clear();
   seccion_.Open("activities");
   tables::Table& asignaturas = wwTableNomAsg;
   const tables::Field cod = asignaturas.FieldByName("COD");
   const tables::Field nombre = asignaturas.FieldByName("NOMBRE");
   const tables::Field idSaga = asignaturas.FieldByName("IDSAGA");
   for (asignaturas.First(); !asignaturas.Eof(); asignaturas.Next()) {
-    if (!usados.asignaturas.Find(cod.AsString())) continue;
+    std::string codigo = cod.AsString();
+    if (!usados.asignaturas.Find(codigo)) continue;
     const std::string id = "a" + text::FormatInteger(static_cast<std::int64_t>(ListaActividades.size()) + 1);
     seccion_.Open("activity");
     seccion_.Attribute("id", id);
@@ -74,6 +81,7 @@ void Importador::EscribirGruposMiembrosActividades() {
     seccion_.Attribute("name", nombre.AsString());
     std::string clave = idSaga.AsString();
     seccion_.Attribute("subject", clave);
+    nombrados_.asignaturas.push_back({std::move(codigo), clave});
     ListaAsignaturas.push_back(std::move(clave));
     seccion_.Close();
   }

@@ -1,16 +1,11 @@
 #include "import/importador.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
-#include <thread>
+#include <utility>
 
 #include "import/detail/importador_core.h"
-#include "platform/file_probes.h"
-#include "platform/utf8_path.h"
-#include "tables/table_replacement.h"
 #include "tables/text_index.h"
-#include "text/cp1252.h"
 
 namespace pontexa::importacion {
 
@@ -18,6 +13,7 @@ Importador::Importador(saga::Document& documento, const std::filesystem::path& c
                        const text::RegionalSettings& ajustes, const Progreso& progreso, Observador* observador,
                        std::vector<std::uint64_t>* firmas)
     : documento_(documento),
+      carpeta_(carpeta),
       observador_(observador),
       firmas_(firmas),
       ajustes_(ajustes),
@@ -80,8 +76,9 @@ std::string IdDe(const saga::Element& entrada, std::string_view contenedor, std:
   return primero ? primero.Attribute("id").value_or(std::string()) : std::string();
 }
 
-// The inputs of the sections the file holds now, as FirmaDeEntrada.
-std::vector<std::uint64_t> FirmasActuales(const saga::Document& documento) {
+}  // namespace
+
+std::vector<std::uint64_t> FirmasDeLasEntradas(const saga::Document& documento) {
   std::vector<std::uint64_t> firmas;
   const saga::Element raiz = documento.DocumentElement();
   if (!raiz) return firmas;
@@ -131,119 +128,26 @@ CambiosHorario Comparar(std::vector<std::uint64_t> antes, std::vector<std::uint6
   return cambios;
 }
 
-}  // namespace
-
-namespace {
-
-// The import proper, by the holder of the folder's reservation.
-ResumenImportacion ImportarReservada(saga::Document& documento, const std::filesystem::path& carpeta,
-                                     const text::RegionalSettings& ajustes, const Progreso& progreso,
-                                     Observador* observador) {
-  // A crashed export may have left its tables half switched; finish that
-  // first, where the folder can be written (an import only reads it).
-  if (tables::InterruptedReplacementPending(carpeta)) tables::RecoverInterruptedReplacement(carpeta);
-  return Importador(documento, carpeta, ajustes, progreso, observador).Ejecutar();
+Importacion::Importacion(saga::Document& documento, const std::filesystem::path& carpeta,
+                         const text::RegionalSettings& ajustes, Opciones opciones)
+    : importador_(std::make_unique<Importador>(documento, carpeta, ajustes, opciones.progreso, opciones.observador,
+                                               opciones.conFirmas ? &firmas_ : nullptr)) {
+  if (opciones.tablasCompartidas) importador_->CompartirTablas();
 }
 
-tables::TransferLock ReservaCarpeta(const std::filesystem::path& carpeta, const tables::LockWait& espera) {
-  return tables::TransferLock::ForExchangeFolder(carpeta, tables::TransferLock::Use::Read, espera);
-}
+Importacion::~Importacion() = default;
 
-}  // namespace
+ResumenImportacion Importacion::Construir() { return importador_->Construir(); }
+
+const NombradosEnLaSeccion& Importacion::Nombrados() const { return importador_->Nombrados(); }
+
+std::vector<std::uint64_t> Importacion::TomarFirmas() { return std::move(firmas_); }
+
+void Importacion::Colocar() { importador_->Colocar(); }
 
 ResumenImportacion Importar(saga::Document& documento, const std::filesystem::path& carpeta,
-                            const text::RegionalSettings& ajustes, const Progreso& progreso,
-                            const tables::LockWait& espera, Observador* observador) {
-  const tables::TransferLock reserva = ReservaCarpeta(carpeta, espera);
-  return ImportarReservada(documento, carpeta, ajustes, progreso, observador);
-}
-
-ResumenImportacion ImportarYGuardar(saga::Document& documento, const std::filesystem::path& carpeta,
-                                    const text::RegionalSettings& ajustes, const Progreso& progreso,
-                                    const tables::LockWait& espera) {
-  const tables::TransferLock archivo = tables::TransferLock::ForSagaFile(documento.Path(), espera);
-  const tables::TransferLock reserva = ReservaCarpeta(carpeta, espera);
-  const ResumenImportacion resumen = ImportarReservada(documento, carpeta, ajustes, progreso, {});
-  documento.Save();
-  return resumen;
-}
-
-ResumenImportacion ImportarArchivo(const std::filesystem::path& archivo, const std::filesystem::path& carpeta,
-                                   const text::RegionalSettings& ajustes, const Progreso& progreso,
-                                   const tables::LockWait& espera, Observador* observador) {
-  // Reserved before it is read, so that two imports into one file never
-  // lose one another's work.
-  const tables::TransferLock reservaArchivo = tables::TransferLock::ForSagaFile(archivo, espera);
-  const tables::TransferLock reserva = ReservaCarpeta(carpeta, espera);
-  saga::Document documento = CargarParaImportar(archivo);
-  const ResumenImportacion resumen = ImportarReservada(documento, carpeta, ajustes, progreso, observador);
-  documento.Save();
-  return resumen;
-}
-
-namespace {
-
-// What would stop the save of the SAGA file, found without it.
-void ComprobarGuardado(const std::filesystem::path& archivo, Observador& observador) {
-  const std::filesystem::path real = platform::FinalTarget(archivo);
-  try {
-    platform::RequireReplaceable(real);
-  } catch (const pontexa::Error& error) {
-    observador.Fallar({"archivo_no_sustituible", error.what(), {DatoTexto("archivo", platform::Utf8(archivo))}});
-  }
-  const std::filesystem::path carpeta = real.parent_path().empty() ? "." : real.parent_path();
-  if (!platform::FolderTakesNewFiles(carpeta)) {
-    observador.Fallar({"carpeta_no_escribible",
-                       "No se puede guardar " + platform::Quoted(archivo) + ": no se pueden crear archivos en la carpeta " +
-                           platform::Quoted(carpeta),
-                       {DatoTexto("archivo", platform::Utf8(archivo)), DatoTexto("carpeta", platform::Utf8(carpeta))}});
-  }
-}
-
-}  // namespace
-
-ComprobacionImportacion ComprobarImportacion(const std::filesystem::path& archivo,
-                                             const std::filesystem::path& carpeta,
-                                             const text::RegionalSettings& ajustes, Observador& observador) {
-  ComprobacionImportacion comprobacion;
-  if (tables::InterruptedReplacementPending(carpeta)) {
-    observador.Avisar({"reemplazo_pendiente",
-                       "En la carpeta " + platform::Quoted(carpeta) +
-                           " quedó a medias una sustitución de tablas; la importación real la completará antes de "
-                           "leerlas, así que lee tablas distintas de las que se han comprobado aquí",
-                       {DatoTexto("carpeta", platform::Utf8(carpeta))}});
-  }
-  ComprobarGuardado(archivo, observador);
-  try {
-    // Loaded once, as the export loads it (never saved, so nothing of the
-    // layout is kept): the section it holds is compared, then replaced in
-    // memory as the real run replaces it; every read gives the same.
-    saga::Document documento = saga::Document::Load(archivo, saga::kReadOnly);
-    std::vector<std::uint64_t> antes, despues;
-    Importador importador(documento, carpeta, ajustes, {}, &observador, &despues);
-    {
-      // Walking a large section costs about what the import itself does; on
-      // a second core it costs no waiting. Both only read the document
-      // until Colocar().
-      std::exception_ptr fallo;
-      std::jthread lector([&] {
-        try {
-          antes = FirmasActuales(documento);
-        } catch (...) {
-          fallo = std::current_exception();
-        }
-      });
-      comprobacion.resumen = importador.Construir();
-      lector.join();
-      if (fallo) std::rethrow_exception(fallo);
-    }
-    importador.Colocar();
-    comprobacion.cambios = Comparar(std::move(antes), std::move(despues));
-    comprobacion.completa = true;
-  } catch (const pontexa::Error& error) {
-    observador.Fallar({"error", error.what()});
-  }
-  return comprobacion;
+                            const text::RegionalSettings& ajustes, const Progreso& progreso, Observador* observador) {
+  return Importador(documento, carpeta, ajustes, progreso, observador).Ejecutar();
 }
 
 }  // namespace pontexa::importacion

@@ -1,17 +1,21 @@
 #pragma once
 
 // The import: Mirvane's tables -> the time-tables section of the SAGA document.
+// A whole transfer (checks, locks, load, save) is transferencia::Transferir;
+// this layer builds the section into a loaded document.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "intercambio/avisos.h"
 #include "platform/error.h"
 #include "saga/document.h"
-#include "tables/transfer_lock.h"
 #include "text/numbers.h"
 
 namespace pontexa::importacion {
@@ -30,39 +34,69 @@ class ImportError : public pontexa::Error {
   using pontexa::Error::Error;
 };
 
-// Name of the document element's child the import writes (and replaces).
+// Name of the document element's child the import writes (and replaces). A
+// document loaded for an import leaves it out (saga::LoadOptions::
+// withoutRootChildren): what it holds is replaced anyway.
 inline constexpr std::string_view kSeccionHorarios = "time-tables";
 
-// Loads `archivo` for an import: the section it already holds, replaced
-// anyway, is never built (saga::LoadOptions::withoutRootChildren). Throws
-// saga::DocumentError.
-inline saga::Document CargarParaImportar(const std::filesystem::path& archivo) {
-  return saga::Document::Load(archivo, {.withoutRootChildren = kSeccionHorarios});
-}
+// A row of GRUPOST, PROFT or ASIGNOMT that the new section names: its code
+// and the SAGA id the section writes for it (Windows-1252).
+struct Nombrado {
+  std::string codigo, idSaga;
+};
 
-// Replaces every time-tables child of the document element by one new section
-// built from the tables in `carpeta`. The document is changed in memory only;
-// the caller saves it. Throws pontexa::Error. The folder is reserved while
-// its tables are read; another transfer in it is waited for as `espera` says.
-// An observer hears what the section loses on the way (codes written
-// unchanged, rows that give nothing); the section is the same without one.
+// What the new section names of the SAGA file, in table order: the groups
+// and members it lists and the subjects of its activities.
+struct NombradosEnLaSeccion {
+  std::vector<Nombrado> grupos, profesores, asignaturas;
+};
+
+class Importador;
+
+// One import into a loaded document, in its two halves. The caller holds the
+// exchange folder's lock while it lives (the tables are read in Construir).
+class Importacion {
+ public:
+  struct Opciones {
+    Progreso progreso = {};
+    // Hears what the section loses on the way (codes written unchanged, rows
+    // that give nothing); the section is the same without one.
+    Observador* observador = nullptr;
+    // Keeps each new input's signature (FirmaDeEntrada), for Comparar.
+    bool conFirmas = false;
+    // Reads each table with shared access and lets it go at once (a dry
+    // run: it never blocks a real transfer); else each is held for this
+    // import alone while it reads.
+    bool tablasCompartidas = false;
+  };
+
+  Importacion(saga::Document& documento, const std::filesystem::path& carpeta, const text::RegionalSettings& ajustes,
+              Opciones opciones);
+  ~Importacion();
+  Importacion(const Importacion&) = delete;
+  Importacion& operator=(const Importacion&) = delete;
+
+  // Reads the tables and builds the new section aside. Only reads the
+  // document, so another thread may read it meanwhile. Throws pontexa::Error.
+  ResumenImportacion Construir();
+  // After Construir: what the section names, and the inputs' signatures
+  // (empty unless asked for).
+  const NombradosEnLaSeccion& Nombrados() const;
+  std::vector<std::uint64_t> TomarFirmas();
+  // Puts the section in place of every time-tables child of the document
+  // element. The document is changed in memory only.
+  void Colocar();
+
+ private:
+  std::vector<std::uint64_t> firmas_;
+  std::unique_ptr<Importador> importador_;
+};
+
+// Construir, then Colocar. Throws pontexa::Error; on failure the document
+// is as it was.
 ResumenImportacion Importar(saga::Document& documento, const std::filesystem::path& carpeta,
                             const text::RegionalSettings& ajustes, const Progreso& progreso = {},
-                            const tables::LockWait& espera = {}, Observador* observador = nullptr);
-
-// Imports into a loaded document and saves it atomically, with the SAGA
-// file's folder entry and the exchange folder reserved until it is saved.
-ResumenImportacion ImportarYGuardar(saga::Document& documento, const std::filesystem::path& carpeta,
-                                    const text::RegionalSettings& ajustes, const Progreso& progreso = {},
-                                    const tables::LockWait& espera = {});
-
-// Loads `archivo`, imports into it and saves it atomically; no other import
-// into the same file, nor transfer in `carpeta`, runs meanwhile.
-ResumenImportacion ImportarArchivo(const std::filesystem::path& archivo,
-                                   const std::filesystem::path& carpeta,
-                                   const text::RegionalSettings& ajustes,
-                                   const Progreso& progreso = {}, const tables::LockWait& espera = {},
-                                   Observador* observador = nullptr);
+                            Observador* observador = nullptr);
 
 // How the new time-tables section differs from the file's: inputs compared by
 // day, interval, subject, group, teacher and room, repeats counted.
@@ -70,19 +104,9 @@ struct CambiosHorario {
   std::size_t antes = 0, despues = 0, anadidas = 0, quitadas = 0;
 };
 
-struct ComprobacionImportacion {
-  ResumenImportacion resumen;
-  CambiosHorario cambios;
-  bool completa = false;  // the section was built (no error stopped it)
-};
-
-// The dry run: loads `archivo` and builds the new section exactly as
-// ImportarArchivo does, then stops before the save; an interrupted
-// replacement of the tables is reported, not finished, and no lock file is
-// taken. Nothing on disk changes. Every warning and the errors that would
-// stop the import go to the observer (none is raised).
-ComprobacionImportacion ComprobarImportacion(const std::filesystem::path& archivo,
-                                             const std::filesystem::path& carpeta,
-                                             const text::RegionalSettings& ajustes, Observador& observador);
+// The signatures of the inputs of every time-tables section the document
+// holds now (a document loaded whole, not for an import).
+std::vector<std::uint64_t> FirmasDeLasEntradas(const saga::Document& documento);
+CambiosHorario Comparar(std::vector<std::uint64_t> antes, std::vector<std::uint64_t> despues);
 
 }  // namespace pontexa::importacion

@@ -2,8 +2,9 @@
 
 // What a transfer loses or refuses without stopping, told to whoever asks.
 // The transfers keep going where the data does not fit (that is what Mirvane
-// and SAGA expect); an Observador hears each such case, so a dry run or
-// `--avisos` can tell the user. Without one the transfers do no extra work.
+// and SAGA expect); an Observador hears each such case, so a dry run,
+// `--avisos` or the dialog can tell the user. Without one the transfers do no
+// extra work.
 
 #include <charconv>
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <pugixml.hpp>
 
@@ -212,6 +213,9 @@ namespace {
 std::string ReadBytes(const std::filesystem::path& path) {
   try {
     return platform::ReadFile(path);
+  } catch (const std::bad_alloc&) {
+    // Not the file's fault: the caller says what did not fit, and how large it is.
+    throw;
   } catch (const std::exception& error) {
     throw DocumentError(error.what());
   }

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <iostream>
 
-#include "import/importador.h"
 #include "platform/error.h"
+#include "transferencia/transferencia.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -18,7 +18,10 @@ int main(int argc, char** argv) {
   }
   try {
     const auto inicio = std::chrono::steady_clock::now();
-    const auto resumen = pontexa::importacion::ImportarArchivo(argv[1], argv[2], pontexa::text::RegionalSettings{','});
+    namespace t = pontexa::transferencia;
+    const t::Resultado resultado = t::Transferir(
+        {.direccion = t::Direccion::Importar, .archivo = argv[1], .carpeta = argv[2], .ajustes = {','}});
+    const auto& resumen = resultado.seccion;
     const std::chrono::duration<double> duracion = std::chrono::steady_clock::now() - inicio;
     std::cout << duracion.count() << " s, " << resumen.entradas << " sesiones\n";
   } catch (const pontexa::Error& error) {

@@ -81,8 +81,6 @@ class Exportador {
   // to change to stay unique.
   std::string CodigoUnico(ListaCodigos& codigos, std::string_view tabla, const std::string& id,
                           const std::string& nombre, std::string propuesto);
-  // When observing: a document element that is not `document`.
-  void RevisarRaiz();
 
   const saga::Document& documento_;
   Observador* observador_;

@@ -39,6 +39,11 @@ class Importador {
   ResumenImportacion Construir();
   void Colocar();
 
+  // What the built section names (grupos_miembros_actividades.cpp fills it).
+  const NombradosEnLaSeccion& Nombrados() const { return nombrados_; }
+  // The tables read with shared access (tablas_importacion.cpp).
+  void CompartirTablas();
+
  private:
   // tablas_importacion.cpp
   void AbrirTablas();
@@ -67,6 +72,7 @@ class Importador {
   }
 
   saga::Document& documento_;
+  const std::filesystem::path carpeta_;
   Observador* observador_;
   // When set, each input's day, interval, subject, group, teacher and room,
   // for comparing the new section with the old one.
@@ -92,6 +98,7 @@ class Importador {
   std::vector<std::string> ListaActividades;
   std::vector<std::string> ListaAsignaturas;
 
+  NombradosEnLaSeccion nombrados_;
   ResumenImportacion resumen_;
 };
 

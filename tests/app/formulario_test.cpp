@@ -4,16 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/estado.h"
 #include "app/formulario.h"
+#include "app/transferencias_nucleo.h"
 #include "guion_logica.h"
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
+#include "tables/transfer_lock.h"
+#include "transferencia/transferencia.h"
 
 namespace fs = std::filesystem;
 using namespace pontexa::app;
@@ -28,10 +34,6 @@ namespace {
 class Logica : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Process-wide values start afresh, as at program start.
-    ArchivoXML.clear();
-    NumParametros = 0;
-    Transformado = 0;
     WriteBytes(saga_, "<document/>");
     // Closing runs FormClose, as every view does.
     vista_.alCerrar = [this] { form_->FormClose(); };
@@ -39,7 +41,7 @@ class Logica : public ::testing::Test {
 
   // As a view builds the form: FormCreate at the end of its creation.
   Formulario& Crear(std::vector<std::string> parametros = {}) {
-    form_ = std::make_unique<Formulario>(vista_, Entorno{std::move(parametros), transferencias_, estado_, carpeta_.Path()});
+    form_ = std::make_unique<Formulario>(vista_, Entorno{std::move(parametros), *transferencias, estado_, carpeta_.Path()});
     form_->FormCreate();
     return *form_;
   }
@@ -58,6 +60,9 @@ class Logica : public ::testing::Test {
   fs::path estado_ = carpeta_ / "Mirvane.ini";
   VistaGuionada vista_;
   TransferenciasGuionadas transferencias_;
+  // What the form runs the directions with: the stand-in, unless a test
+  // gives it the real service.
+  Transferencias* transferencias = &transferencias_;
   std::unique_ptr<Formulario> form_;
 };
 
@@ -73,14 +78,14 @@ TEST_F(Logica, ExportFinishesThenDisablesBothButtonsAfterTheMessage) {
 
   form.BExportarClick();
 
-  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Cargar " + Utf8(saga_), "Exportar"}));
+  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Exportar " + Utf8(saga_)}));
   EXPECT_TRUE(esperaDurante);
   EXPECT_FALSE(vista_.espera);
   EXPECT_EQ(vista_.mensajes, (std::vector<std::string>{"Proceso finalizado"}));
   EXPECT_TRUE(activosDuranteElMensaje);
   EXPECT_FALSE(vista_.activas);
-  EXPECT_EQ(Transformado, 1);
-  EXPECT_EQ(ArchivoXML, saga_);
+  EXPECT_EQ(form_->Estado(), 1);
+  EXPECT_EQ(form_->ArchivoElegido(), saga_);
   EXPECT_EQ(vista_.cierres, 0);
 
   CerrarComoLaVista();
@@ -95,11 +100,11 @@ TEST_F(Logica, ImportFinishesWithoutTheWaitCursor) {
 
   form.BImportarClick();
 
-  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Cargar " + Utf8(saga_), "Importar"}));
+  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Importar " + Utf8(saga_)}));
   EXPECT_FALSE(esperaDurante);
   EXPECT_EQ(vista_.mensajes, (std::vector<std::string>{"Proceso finalizado"}));
   EXPECT_FALSE(vista_.activas);
-  EXPECT_EQ(Transformado, 1);
+  EXPECT_EQ(form_->Estado(), 1);
 }
 
 TEST_F(Logica, FileDialogCarriesTheSettingsOfOpenDialogXml) {
@@ -115,13 +120,74 @@ TEST_F(Logica, FileDialogCarriesTheSettingsOfOpenDialogXml) {
   }
 }
 
+// The form with the real transfer service over an exchange folder of its own.
+class ConElServicio : public Logica {
+ protected:
+  void SetUp() override {
+    Logica::SetUp();
+    fs::create_directory(intercambio_);
+    nucleo_.emplace(intercambio_, espera_);
+    transferencias = &*nucleo_;
+  }
+  // Everything in the exchange folder, name and bytes; the transfers' lock
+  // file aside, which is the lock's own.
+  std::map<std::string, std::string> Intercambio() const {
+    std::map<std::string, std::string> archivos;
+    for (const auto& entrada : fs::directory_iterator(intercambio_)) {
+      if (entrada.path().filename() == pontexa::tables::kTransferLockName) continue;
+      archivos[Utf8(entrada.path().filename())] = ReadBytes(entrada.path());
+    }
+    return archivos;
+  }
+
+  // The sample school exported and solved, as Mirvane leaves it.
+  void CentroResuelto() {
+    fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml", saga_,
+                  fs::copy_options::overwrite_existing);
+    pontexa::transferencia::Transferir({.direccion = pontexa::transferencia::Direccion::Exportar,
+                                        .archivo = saga_,
+                                        .carpeta = intercambio_,
+                                        .ajustes = {','}});
+    for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
+      fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/qorda" / tabla, intercambio_ / tabla,
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+
+  fs::path intercambio_ = carpeta_ / "QORDA";
+  pontexa::tables::LockWait espera_;
+  std::optional<TransferenciasDelNucleo> nucleo_;
+};
+
+// Past its commit point a transfer holds interruptions so that it can
+// finish; once the dialog has told the outcome it ends on one again, though
+// it stays open. Runs in a child (a death test).
+TEST_F(ConElServicio, AfterTheFinalMessageAnInterruptionEndsTheProgramAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "SIGTERM is how POSIX systems interrupt a program";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CentroResuelto();
+  EXPECT_EXIT(
+      {
+        Formulario& form = Abrir();
+        vista_.respuestas.push_back(saga_);
+        form.BImportarClick();
+        if (vista_.mensajes != std::vector<std::string>{"Proceso finalizado"}) std::_Exit(2);
+        std::raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+#endif
+}
+
 struct CasoSinArchivo {
   const char* nombre;
   std::optional<std::string> respuesta;  // relative to the folder; nothing = cancelled
   bool importar;
 };
 
-class SinArchivo : public Logica, public ::testing::WithParamInterface<CasoSinArchivo> {};
+class SinArchivo : public ConElServicio, public ::testing::WithParamInterface<CasoSinArchivo> {};
 
 TEST_P(SinArchivo, SaysSoAndChangesNothingElse) {
   const CasoSinArchivo& caso = GetParam();
@@ -130,12 +196,14 @@ TEST_P(SinArchivo, SaysSoAndChangesNothingElse) {
   caso.importar ? form.BImportarClick() : form.BExportarClick();
 
   EXPECT_EQ(vista_.mensajes, (std::vector<std::string>{"No existe archivo"}));
-  EXPECT_TRUE(transferencias_.llamadas.empty());
+  EXPECT_TRUE(vista_.errores.empty());
   EXPECT_TRUE(vista_.activas);
-  EXPECT_EQ(Transformado, 0);
+  EXPECT_FALSE(vista_.espera);
+  EXPECT_EQ(form_->Estado(), 0);
   EXPECT_EQ(vista_.cierres, 0);
+  EXPECT_TRUE(Intercambio().empty());
   if (caso.respuesta) {
-    EXPECT_EQ(ArchivoXML, carpeta_ / *caso.respuesta);  // kept even though missing
+    EXPECT_EQ(form_->ArchivoElegido(), carpeta_ / *caso.respuesta);  // kept even though missing
   }
 }
 
@@ -144,8 +212,74 @@ INSTANTIATE_TEST_SUITE_P(Casos, SinArchivo,
                                            CasoSinArchivo{"ImportCancelled", std::nullopt, true},
                                            CasoSinArchivo{"ExportMissing", "otro.xml", false},
                                            CasoSinArchivo{"ImportMissing", "otro.xml", true},
-                                           CasoSinArchivo{"FolderIsNoFile", ".", false}),
+                                           CasoSinArchivo{"ExportFolderIsNoFile", "QORDA", false},
+                                           CasoSinArchivo{"ImportFolderIsNoFile", "QORDA", true}),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+// Any other XML file picked by mistake: an error box, nothing written, the
+// status as it was, the buttons still there for the right file.
+TEST_F(ConElServicio, AFileWhoseRootIsNotDocumentIsRefusedInBothDirections) {
+  WriteBytes(saga_, "<?xml version=\"1.0\"?>\n<configuracion><valor>1</valor></configuracion>\n");
+  WriteBytes(intercambio_ / "ASIGNOMT.DBF", "tabla de antes");
+  const auto antes = Intercambio();
+  Formulario& form = Abrir();
+  for (const bool importar : {false, true}) {
+    vista_.respuestas.push_back(saga_);
+    importar ? form.BImportarClick() : form.BExportarClick();
+  }
+  const std::string esperado = "El archivo '" + Utf8(saga_) +
+                               "' no es un archivo de intercambio de SAGA: su elemento raíz es 'configuracion', no "
+                               "'document'";
+  EXPECT_EQ(vista_.errores, (std::vector<std::string>{esperado, esperado}));
+  EXPECT_TRUE(vista_.mensajes.empty());
+  EXPECT_EQ(ReadBytes(saga_), "<?xml version=\"1.0\"?>\n<configuracion><valor>1</valor></configuracion>\n");
+  EXPECT_EQ(Intercambio(), antes);
+  EXPECT_EQ(form_->Estado(), 0);
+  EXPECT_TRUE(vista_.activas);
+  EXPECT_FALSE(vista_.espera);
+}
+
+// The dialog's import holds the SAGA file before it reads it. Another
+// program's import into the same file, saved while the dialog waits for it,
+// is in the file the dialog then saves.
+TEST_F(ConElServicio, AnImportMadeWhileTheDialogWaitsForTheFileIsKept) {
+  CentroResuelto();
+  std::optional<pontexa::tables::TransferLock> otra = pontexa::tables::TransferLock::ForSagaFile(saga_);
+  {
+    pontexa::tables::LockWait sinEspera;
+    sinEspera.total = std::chrono::milliseconds(0);
+    try {
+      (void)pontexa::tables::TransferLock::ForSagaFile(saga_, sinEspera);
+      GTEST_SKIP() << "this system cannot lock a SAGA file (the lock of the file is granted twice)";
+    } catch (const pontexa::tables::TransferBusyError&) {
+    }
+  }
+  // The other program's import: it changes the file while it holds it, then
+  // lets go. The dialog's import is waiting by then (that is what calls this).
+  const std::string marca = "<importado-por-otro-programa/>";
+  int esperas = 0;
+  espera_.total = std::chrono::seconds(60);
+  espera_.poll = std::chrono::milliseconds(10);
+  espera_.onWaiting = [&](const std::string&) {
+    ++esperas;
+    std::string xml = ReadBytes(saga_);
+    xml.insert(xml.rfind("</document>"), marca);
+    WriteBytes(saga_, xml);
+    otra.reset();
+  };
+  nucleo_.emplace(intercambio_, espera_);
+
+  Formulario& form = Abrir();
+  vista_.respuestas.push_back(saga_);
+  form.BImportarClick();
+
+  EXPECT_EQ(esperas, 1);
+  ASSERT_TRUE(vista_.errores.empty()) << vista_.errores.front();
+  EXPECT_EQ(vista_.mensajes, (std::vector<std::string>{"Proceso finalizado"}));
+  const std::string guardado = ReadBytes(saga_);
+  EXPECT_NE(guardado.find(marca), std::string::npos) << "the other import was overwritten";
+  EXPECT_NE(guardado.find("<time-tables>"), std::string::npos);
+}
 
 TEST_F(Logica, CancelAfterAFailedPressUsesTheFileOfThatPressInTheOtherDirection) {
   Formulario& form = Abrir();
@@ -158,7 +292,7 @@ TEST_F(Logica, CancelAfterAFailedPressUsesTheFileOfThatPressInTheOtherDirection)
   transferencias_.llamadas.clear();
   form.BImportarClick();  // dialog cancelled
 
-  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Cargar " + Utf8(saga_), "Importar"}));
+  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Importar " + Utf8(saga_)}));
   EXPECT_EQ(vista_.mensajes, (std::vector<std::string>{"Proceso finalizado"}));
 }
 
@@ -181,18 +315,16 @@ TEST_P(DireccionQueFalla, ShowsTheErrorAndLeavesEverythingAsItWas) {
   EXPECT_EQ(vista_.errores,
             (std::vector<std::string>{"No se puede crear la tabla 'ASIGNOMT' en 'C:\\QORDA': acceso denegado."}));
   EXPECT_TRUE(vista_.mensajes.empty());
-  EXPECT_EQ(transferencias_.llamadas.back().rfind(caso.paso, 0), 0u);  // nothing ran after the failure
+  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{std::string(caso.paso) + " " + Utf8(saga_)}));
   EXPECT_TRUE(vista_.activas);
-  EXPECT_EQ(Transformado, 0);
+  EXPECT_EQ(form_->Estado(), 0);
   EXPECT_FALSE(vista_.espera);
   EXPECT_EQ(vista_.cierres, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, DireccionQueFalla,
-                         ::testing::Values(CasoFallo{"ExportLoad", "Cargar", false},
-                                           CasoFallo{"ExportSteps", "Exportar", false},
-                                           CasoFallo{"ImportLoad", "Cargar", true},
-                                           CasoFallo{"ImportSections", "Importar", true}),
+                         ::testing::Values(CasoFallo{"Export", "Exportar", false},
+                                           CasoFallo{"Import", "Importar", true}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(ConPunto, AddsAStopOnlyAfterCharactersSortingAfterIt) {
@@ -245,7 +377,7 @@ class ModoInteractivo : public Logica, public ::testing::WithParamInterface<Caso
 
 TEST_P(ModoInteractivo, AnyCountButTwoDocksNothingRunsNothingWritesNothing) {
   Abrir(GetParam().parametros);
-  EXPECT_EQ(NumParametros, 0);
+  EXPECT_EQ(form_->NumParametros(), 0);
   EXPECT_TRUE(vista_.consultadas.empty());
   EXPECT_TRUE(vista_.acopladas.empty());
   EXPECT_TRUE(vista_.pedidos.empty());
@@ -274,7 +406,7 @@ TEST_P(ModoAutomatico, RunsBeforeTheDialogShowsClosesAndLeavesTheStatus) {
 
   Crear({caso.palabra, "1A04C2"});
   EXPECT_EQ(vista_.acopladas, (std::vector<std::uint32_t>{0x1A04C2}));
-  EXPECT_EQ(NumParametros, 2);
+  EXPECT_EQ(form_->NumParametros(), 2);
   form_->FormShow();
 
   ASSERT_EQ(vista_.pedidos.size(), 1u);
@@ -322,10 +454,10 @@ TEST_F(Logica, HandleThatIsNoNumberLeavesTheDialogUndockedAndNeverWritesTheStatu
   EXPECT_EQ(vista_.errores, (std::vector<std::string>{"'$XYZ' no es un valor entero válido."}));
   EXPECT_TRUE(vista_.consultadas.empty());
   EXPECT_TRUE(vista_.acopladas.empty());
-  EXPECT_EQ(NumParametros, 0);
+  EXPECT_EQ(form_->NumParametros(), 0);
 
   form.FormShow();  // the direction still starts, finishes, and does not close
-  EXPECT_EQ(transferencias_.llamadas.back(), "Exportar");
+  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Exportar " + Utf8(saga_)}));
   EXPECT_EQ(vista_.mensajes, (std::vector<std::string>{"Proceso finalizado"}));
   EXPECT_EQ(vista_.cierres, 0);
   EXPECT_FALSE(vista_.activas);
@@ -339,7 +471,7 @@ TEST_F(Logica, HandleNamingNoWindowRunsUndockedButStaysAutomated) {
   Crear({"exportar", "7FFFFFF0"});
   EXPECT_EQ(vista_.consultadas, (std::vector<std::uint32_t>{0x7FFFFFF0}));
   EXPECT_TRUE(vista_.acopladas.empty());
-  EXPECT_EQ(NumParametros, 2);
+  EXPECT_EQ(form_->NumParametros(), 2);
   form_->FormShow();
   EXPECT_EQ(vista_.cierres, 1);
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=1\r\n");
@@ -348,7 +480,7 @@ TEST_F(Logica, HandleNamingNoWindowRunsUndockedButStaysAutomated) {
 TEST_F(Logica, HandleWithAllThirtyTwoBitsIsReadAsUnsigned) {
   Crear({"ver", "FFFFFFFE"});
   EXPECT_EQ(vista_.consultadas, (std::vector<std::uint32_t>{0xFFFFFFFEu}));
-  EXPECT_EQ(NumParametros, 2);
+  EXPECT_EQ(form_->NumParametros(), 2);
 }
 
 TEST_F(Logica, AutomatedRunKeepsEveryOtherLineOfMirvaneIni) {

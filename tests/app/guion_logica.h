@@ -11,32 +11,39 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/transferencias.h"
 #include "app/vista.h"
 #include "platform/utf8_path.h"
+#include "transferencia/transferencia.h"
 
 namespace pontexa::app::prueba {
 
 class TransferenciasGuionadas : public Transferencias {
  public:
-  std::vector<std::string> llamadas;  // "Cargar <path>", "Exportar", "Importar"
-  std::string fallaEn;                // the call that raises, if any
+  std::vector<std::string> llamadas;  // "Exportar <path>", "Importar <path>"
+  std::string fallaEn;                // the direction ("Exportar", "Importar") that raises, if any
   std::string textoDelFallo = "No se puede crear la tabla 'ASIGNOMT'";
-  std::function<void()> durante;      // runs inside Exportar and Importar
+  std::function<void()> durante;      // runs inside each transfer
+  std::vector<Observador*> observadores;  // what each transfer was given to tell
 
-  void Cargar(const std::filesystem::path& archivo, Uso) override {
-    Registrar("Cargar " + platform::Utf8(archivo), "Cargar");
-  }
-  void Exportar() override { Registrar("Exportar", "Exportar"); }
-  void Importar() override { Registrar("Importar", "Importar"); }
-
- private:
-  void Registrar(const std::string& llamada, const std::string& nombre) {
-    llamadas.push_back(llamada);
-    if (nombre != "Cargar" && durante) durante();
+  transferencia::Resultado Transferir(transferencia::Direccion direccion, const std::filesystem::path& archivo,
+                                      Observador& observador) override {
+    // As the service's first check.
+    std::error_code error;
+    if (archivo.empty() || !std::filesystem::is_regular_file(archivo, error)) throw transferencia::NoExisteArchivo();
+    const std::string nombre = direccion == transferencia::Direccion::Exportar ? "Exportar" : "Importar";
+    llamadas.push_back(nombre + " " + platform::Utf8(archivo));
+    observadores.push_back(&observador);
+    if (durante) durante();
     if (fallaEn == nombre) throw std::runtime_error(textoDelFallo);
+    transferencia::Resultado resultado;
+    resultado.direccion = direccion;
+    resultado.archivo = archivo;
+    resultado.completa = true;
+    return resultado;
   }
 };
 

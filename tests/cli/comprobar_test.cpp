@@ -11,6 +11,7 @@
 
 #include "../import/carpeta_mirvane.h"
 #include "ejecutar_cli.h"
+#include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -44,6 +45,12 @@ std::uint32_t Registros(const fs::path& tabla) {
   const std::string b = ReadBytes(tabla);
   return static_cast<std::uint8_t>(b[4]) | static_cast<std::uint8_t>(b[5]) << 8 |
          static_cast<std::uint8_t>(b[6]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[7])) << 24;
+}
+
+// A text as a JSON string holds it: Windows paths' backslashes doubled.
+std::string EnJson(std::string texto) {
+  for (std::size_t i = texto.find('\\'); i != std::string::npos; i = texto.find('\\', i + 2)) texto.insert(i, 1, '\\');
+  return texto;
 }
 
 const std::vector<std::string> kTablas = {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "ASIGT", "DIASHORAST"};
@@ -142,13 +149,27 @@ TEST_F(ComprobarCliTest, CadaAvisoDeLaExportacionEnTextoYEnJson) {
   EXPECT_TRUE(fs::is_empty(carpeta));
 }
 
-TEST_F(ComprobarCliTest, UnaRaizQueNoEsDocumentSeAvisa) {
+// Any other XML file is no SAGA file: both runs refuse it with one message,
+// and no table is touched.
+TEST_F(ComprobarCliTest, UnaRaizQueNoEsDocumentEsUnError) {
+  ASSERT_EQ(Ejecutar(tmp, Exportar(instituto)).codigo, 0);
+  const Estado antes = EstadoDe(carpeta);
   const fs::path saga = tmp / "otra.xml";
   WriteBytes(saga, "<saga><subjects><subject id=\"1\" name=\"A\"/></subjects></saga>");
+  const std::string mensaje = "El archivo '" + pontexa::platform::Utf8(saga) +
+                              "' no es un archivo de intercambio de SAGA: su elemento raíz es 'saga', no 'document'";
   const Salida json = Ejecutar(tmp, "comprobar " + Exportar(saga) + " --formato json");
-  EXPECT_EQ(json.codigo, 0) << json.err;
-  EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"raiz_no_document\""));
-  EXPECT_THAT(json.out, HasSubstr("\"ASIGNOMT\": 0"));
+  EXPECT_EQ(json.codigo, 1) << json.out;
+  EXPECT_THAT(json.out, HasSubstr("\"resultado\": \"error\""));
+  EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"raiz_no_document\", \"mensaje\": \"" + EnJson(mensaje) + "\""));
+  for (const char* orden : {"exportar ", "importar "}) {
+    const Salida real = Ejecutar(tmp, orden + Citado(saga) + " --carpeta " + Citado(carpeta));
+    EXPECT_EQ(real.codigo, 1) << orden;
+    EXPECT_EQ(real.err, mensaje + "\n") << orden;
+    EXPECT_EQ(real.out, "") << orden;
+  }
+  EXPECT_EQ(EstadoDe(carpeta), antes);
+  EXPECT_EQ(ReadBytes(saga), "<saga><subjects><subject id=\"1\" name=\"A\"/></subjects></saga>");
 }
 
 TEST_F(ComprobarCliTest, NoCambiaNadaEnLaCarpetaNiEnElArchivo) {
@@ -295,8 +316,10 @@ TEST(ComprobarImportarCli, CadaAvisoDeLaImportacionYLosCambiosDeLaSeccion) {
                  {"9Z", "QQ", "s2", "1", "1", "1", "B7"},
                  {"1A", "PG", "LEN", "1", "3", "1", "A1"},
                  {"1A", "PG", "MAT", "0", "0", "1", "A1"}});
+  // The SAGA file knows g1, p1 and s1, but not s2.
   const fs::path saga = mirvane.Saga(
-      "<document><time-tables><time-table><activities><activity id=\"a1\" subject=\"s1\"/></activities><inputs>"
+      "<document><subjects><subject id=\"s1\"/></subjects><teachers><teacher id=\"p1\">P</teacher></teachers>"
+      "<groups><group id=\"g1\"/></groups><time-tables><time-table><activities><activity id=\"a1\" subject=\"s1\"/></activities><inputs>"
       "<input id=\"input1\" day=\"1\" interval=\"i1\" activity=\"a1\"><groups><group id=\"g1\"/></groups><members>"
       "<member id=\"p1\"/></members><locations><location id=\"r1\"/></locations></input>"
       "<input id=\"input2\" day=\"2\" interval=\"i1\" activity=\"a1\"><groups><group id=\"g1\"/></groups><members>"
@@ -323,11 +346,16 @@ TEST(ComprobarImportarCli, CadaAvisoDeLaImportacionYLosCambiosDeLaSeccion) {
   EXPECT_THAT(json.out, HasSubstr("\"campo\": \"DIA\", \"registro\": 2, \"valor\": \"9\""));
   EXPECT_THAT(json.out, HasSubstr("\"campo\": \"HORA\", \"registro\": 3, \"valor\": \"41\""));
   EXPECT_THAT(json.out, HasSubstr("\"tipo\": \"intervalo_no_definido\""));
+  EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"id_no_en_archivo\", \"mensaje\": \"La asignatura 'LEN' de ASIGNOMT tiene "
+                                  "el id de SAGA 's2', que no está en el archivo '" + EnJson(pontexa::platform::Utf8(saga)) +
+                                  "': la importación lo escribe igualmente\", \"tabla\": \"ASIGNOMT\", \"codigo\": "
+                                  "\"LEN\", \"idsaga\": \"s2\"}"));
   EXPECT_THAT(json.out, HasSubstr("\"registro\": 3, \"dia\": \"1\", \"intervalo\": \"i3\""));
   const Salida texto = Ejecutar(tmp, orden);
   EXPECT_EQ(texto.codigo, 0);
   EXPECT_THAT(texto.out, HasSubstr("Sesiones colocadas: 3; sin colocar: 1"));
   EXPECT_THAT(texto.out, HasSubstr("codigo_desconocido (4):"));
+  EXPECT_THAT(texto.out, HasSubstr("id_no_en_archivo (1):"));
   EXPECT_EQ(EstadoDe(saga), antes);
   EXPECT_EQ(EstadoDe(mirvane.Carpeta()), carpetaAntes);
 }

@@ -32,8 +32,6 @@ class Oyente final : public Observador {
 
 TEST(Comprobacion, SinCarpetaTemporalNoEscribeNadaYCuentaLoQueLaExportacionEscribe) {
   test_support::TempFolder tmp;
-  const fs::path carpeta = tmp / "qorda";
-  fs::create_directory(carpeta);
   const saga::Document documento =
       saga::Document::Load(test_support::SourceDir() / "ejemplos/saga/instituto.xml", saga::kReadOnly);
   fs::create_directory(tmp / "otra");
@@ -43,15 +41,13 @@ TEST(Comprobacion, SinCarpetaTemporalNoEscribeNadaYCuentaLoQueLaExportacionEscri
   test_support::ScopedEnv tmpdir("TMPDIR", sinTemporal.string());
   test_support::ScopedEnv tmpWindows("TMP", sinTemporal.string());
   test_support::ScopedEnv tempWindows("TEMP", sinTemporal.string());
-  const auto antes = prueba::Contenido(carpeta);
-  const auto tiempo = fs::last_write_time(carpeta);
+  const auto antes = prueba::Contenido(tmp.Path());
 
   Oyente oyente;
-  const ResumenExportacion comprobada = ComprobarExportacion(documento, carpeta, {','}, oyente);
+  const ResumenExportacion comprobada = ComprobarExportacion(documento, {','}, oyente);
 
   EXPECT_THAT(oyente.errores, ::testing::IsEmpty());
-  EXPECT_EQ(prueba::Contenido(carpeta), antes);
-  EXPECT_EQ(fs::last_write_time(carpeta), tiempo);
+  EXPECT_EQ(prueba::Contenido(tmp.Path()), antes);
   EXPECT_FALSE(fs::exists(sinTemporal));
   EXPECT_EQ(comprobada.registros, real.registros);
   EXPECT_EQ(comprobada.registros.size(), 6u);

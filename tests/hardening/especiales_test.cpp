@@ -107,8 +107,8 @@ TEST_F(Especiales, ArchivoDeSagaQueEsUnaFifoFallaEnSeguida) {
     SCOPED_TRACE(orden);
     const RunResult r = RunAcotado(Cli(orden, fifo, carpeta_));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.output.find("tuberia.xml"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("no es un archivo normal"), std::string::npos) << r.output;
+    // As for a folder, and as the dialog says it: no regular file there.
+    EXPECT_EQ(r.output, "No existe archivo\n");
   }
   EXPECT_EQ(Toma(carpeta_), viejas_);
 }

@@ -11,12 +11,12 @@
 
 #include "child_process.h"
 #include "escenario.h"
-#include "import/importador.h"
 #include "platform/error.h"
 #include "support/faults.h"
 #include "support/temp_folder.h"
 #include "support/usuario_comun.h"
 #include "tables/dbf_fixture.h"
+#include "transferencia/transferencia.h"
 
 namespace fs = std::filesystem;
 
@@ -42,13 +42,20 @@ class FallosImportacion : public ::testing::Test {
 
     const fs::path referencia = temp_ / "referencia.xml";
     WriteBytes(referencia, vieja_);
-    (void)importacion::ImportarArchivo(referencia, carpeta_, text::RegionalSettings{','});
+    Importa(referencia, carpeta_);
     nueva_ = ReadBytes(referencia);
     fs::remove(referencia);
     ASSERT_NE(nueva_, vieja_);
   }
 
-  void Importa() { (void)importacion::ImportarArchivo(saga_, carpeta_, text::RegionalSettings{','}); }
+  // A real import, as any front end asks for it.
+  static void Importa(const fs::path& saga, const fs::path& carpeta) {
+    (void)transferencia::Transferir({.direccion = transferencia::Direccion::Importar,
+                                     .archivo = saga,
+                                     .carpeta = carpeta,
+                                     .ajustes = text::RegionalSettings{','}});
+  }
+  void Importa() { Importa(saga_, carpeta_); }
 
   // The error, or "" when the import went through.
   std::string ImportaYCaptura() {
@@ -84,7 +91,7 @@ bool Dentro(const std::string& ruta, const fs::path& carpeta) { return ruta.rfin
 TEST_F(FallosImportacion, CarpetaDeIntercambioInexistente) {
   const fs::path falta = temp_ / "NO-EXISTE";
   try {
-    (void)importacion::ImportarArchivo(saga_, falta, text::RegionalSettings{','});
+    Importa(saga_, falta);
     ADD_FAILURE() << "la importación siguió sin carpeta";
   } catch (const pontexa::Error& error) {
     EXPECT_NE(std::string(error.what()).find("NO-EXISTE"), std::string::npos) << error.what();

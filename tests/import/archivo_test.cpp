@@ -15,6 +15,7 @@
 #include "tables/dbf_writer.h"
 #include "tables/table.h"
 #include "tables/table_replacement.h"
+#include "transferencia/transferencia.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +49,15 @@ void Llenar(CarpetaMirvane& mirvane) {
   mirvane.Soluc({{"1A", "PG", "MAT", "1", "1", "1", "A1"}, {"1A", "PG", "MAT", "1", "2", "0.5", "A1"}});
 }
 
+// A real import into the file, as every front end asks for it.
+importacion::ResumenImportacion ImportaArchivo(const fs::path& archivo, const fs::path& carpeta) {
+  return transferencia::Transferir({.direccion = transferencia::Direccion::Importar,
+                                    .archivo = archivo,
+                                    .carpeta = carpeta,
+                                    .ajustes = text::RegionalSettings{','}})
+      .seccion;
+}
+
 std::vector<std::string> Entradas(const fs::path& carpeta) {
   std::vector<std::string> nombres;
   for (const auto& entrada : fs::directory_iterator(carpeta)) nombres.push_back(entrada.path().filename().string());
@@ -60,7 +70,7 @@ TEST(ImportArchivo, ReplacesEveryTimeTablesChildWithOneLastChild) {
   Llenar(mirvane);
   const fs::path archivo = mirvane.Saga(kSaga);
   const importacion::ResumenImportacion resumen =
-      importacion::ImportarArchivo(archivo, mirvane.Carpeta(), text::RegionalSettings{','});
+      ImportaArchivo(archivo, mirvane.Carpeta());
   EXPECT_EQ(resumen.dias, 1u);
   EXPECT_EQ(resumen.intervalos, 2u);
   EXPECT_EQ(resumen.grupos, 1u);
@@ -110,15 +120,15 @@ TEST(ImportArchivo, ImportingTwiceGivesTheSameBytesAsOnce) {
   CarpetaMirvane mirvane;
   Llenar(mirvane);
   const fs::path archivo = mirvane.Saga(kSaga);
-  importacion::ImportarArchivo(archivo, mirvane.Carpeta(), text::RegionalSettings{','});
+  ImportaArchivo(archivo, mirvane.Carpeta());
   const std::string una = ReadBytes(archivo);
-  importacion::ImportarArchivo(archivo, mirvane.Carpeta(), text::RegionalSettings{','});
+  ImportaArchivo(archivo, mirvane.Carpeta());
   EXPECT_EQ(ReadBytes(archivo), una);
   EXPECT_EQ(Compacto(una, "/document/time-tables[2]"), "(none)");
 }
 
-// The dialog keeps the document loaded between imports: the section the first
-// one added is replaced like any other.
+// A document imported into twice: the section the first import added is
+// replaced like any other.
 TEST(ImportArchivo, ImportingTwiceIntoTheLoadedDocumentLeavesOneSection) {
   CarpetaMirvane mirvane;
   Llenar(mirvane);
@@ -133,10 +143,10 @@ TEST(ImportArchivo, ImportingTwiceIntoTheLoadedDocumentLeavesOneSection) {
 TEST(ImportArchivo, FileWithoutTimeTablesGetsItAppendedAfterItsChildren) {
   CarpetaMirvane mirvane;
   mirvane.DiasHoras({});
-  const fs::path archivo = mirvane.Saga("<raiz><a/><b>texto</b></raiz>");
-  importacion::ImportarArchivo(archivo, mirvane.Carpeta(), text::RegionalSettings{','});
-  EXPECT_EQ(Compacto(ReadBytes(archivo), "/raiz"),
-            "raiz[a,b,time-tables[time-table{id=tt1,name=Mirvane}[days,groups,members,activities,inputs]]]");
+  const fs::path archivo = mirvane.Saga("<document><a/><b>texto</b></document>");
+  ImportaArchivo(archivo, mirvane.Carpeta());
+  EXPECT_EQ(Compacto(ReadBytes(archivo), "/document"),
+            "document[a,b,time-tables[time-table{id=tt1,name=Mirvane}[days,groups,members,activities,inputs]]]");
 }
 
 // Each failure leaves the SAGA file byte for byte as it was, and no stray file.
@@ -150,7 +160,7 @@ class ImportFalla : public ::testing::Test {
   // Runs the import, expects it to fail, returns the message.
   std::string Falla() {
     try {
-      importacion::ImportarArchivo(archivo, mirvane.Carpeta(), text::RegionalSettings{','});
+      ImportaArchivo(archivo, mirvane.Carpeta());
     } catch (const pontexa::Error& error) {
       EXPECT_EQ(ReadBytes(archivo), original());
       EXPECT_EQ(Entradas(archivo.parent_path()), antes);
@@ -243,7 +253,7 @@ TEST_F(ImportFalla, SolucHeldByAnotherProcess) {
   EXPECT_EQ(hijo.Wait().exitCode, 0);
   EXPECT_THAT(mensaje, HasSubstr("SOLUC"));
   // Once the other process lets go, the import goes through.
-  importacion::ImportarArchivo(archivo, mirvane.Carpeta(), text::RegionalSettings{','});
+  ImportaArchivo(archivo, mirvane.Carpeta());
 #endif
 }
 
@@ -269,7 +279,10 @@ TEST(ImportArchivo, AnExportInterruptedMidwayIsFinishedFirst) {
     });
     EXPECT_THROW(reemplazo.Commit(), pontexa::Error);
   }
-  EXPECT_THAT(mirvane.Seccion("groups"), ::testing::StrEq("groups[group{id=g-nuevo}]"));
+  // The import finishes the switch before it reads the tables.
+  const fs::path archivo = mirvane.Saga(kSaga);
+  ImportaArchivo(archivo, mirvane.Carpeta());
+  EXPECT_EQ(Compacto(ReadBytes(archivo), "/document/time-tables/time-table/groups"), "groups[group{id=g-nuevo}]");
 }
 
 class ImportArchivoMalo : public ImportFalla {

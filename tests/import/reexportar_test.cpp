@@ -9,6 +9,7 @@
 #include "import/importador.h"
 #include "saga/document.h"
 #include "support/temp_folder.h"
+#include "transferencia/transferencia.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,11 @@ TEST(ImportReexportar, ImportedFileExportsTheSameTablesAsTheOriginal) {
     fs::copy_file(SourceDir() / "ejemplos/qorda" / tabla, tmp / "qorda" / tabla, fs::copy_options::overwrite_existing);
   }
   const importacion::ResumenImportacion resumen =
-      importacion::ImportarArchivo(importado, tmp / "qorda", text::RegionalSettings{','});
+      transferencia::Transferir({.direccion = transferencia::Direccion::Importar,
+                                 .archivo = importado,
+                                 .carpeta = tmp / "qorda",
+                                 .ajustes = text::RegionalSettings{','}})
+          .seccion;
   ASSERT_GT(resumen.entradas, 0u);
   ASSERT_NE(ReadBytes(importado), ReadBytes(original));
 

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/estado.h"
 #include "app/qt/MainForm.h"
 #include "guion.h"
 #include "platform/utf8_path.h"
@@ -34,10 +33,6 @@ namespace {
 class Dialogo : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Process-wide values start afresh, as at program start.
-    ArchivoXML.clear();
-    NumParametros = 0;
-    Transformado = 0;
     WriteBytes(saga_, "<document/>");
   }
   void TearDown() override {
@@ -80,7 +75,7 @@ TEST_F(Dialogo, ExportClickShowsTheHourglassThenDisablesTheRealButtons) {
 
   QTest::mouseClick(form.BExportar, Qt::LeftButton);
 
-  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Cargar " + Utf8(saga_), "Exportar"}));
+  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Exportar " + Utf8(saga_)}));
   EXPECT_EQ(cursorDurante, Qt::WaitCursor);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(dialogos_.mensajes, (std::vector<QString>{"Proceso finalizado"}));
@@ -94,7 +89,7 @@ TEST_F(Dialogo, ImportClickRunsTheImport) {
   TMForm& form = Abrir();
   dialogos_.respuestas.push_back(saga_);
   QTest::mouseClick(form.BImportar, Qt::LeftButton);
-  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Cargar " + Utf8(saga_), "Importar"}));
+  EXPECT_EQ(transferencias_.llamadas, (std::vector<std::string>{"Importar " + Utf8(saga_)}));
   EXPECT_TRUE(BotonesInactivos());
 }
 

@@ -1,8 +1,8 @@
-#include "cli/informe.h"
+#include "transferencia/informe.h"
 
 #include <algorithm>
 
-namespace pontexa::cli {
+namespace pontexa::transferencia {
 namespace {
 
 // Examples shown per kind in the text report; the count tells the rest.
@@ -61,18 +61,22 @@ void AnadirJson(std::string& out, std::string_view texto) {
   out += '"';
 }
 
+Lista::Lista(std::initializer_list<Formato> formatos, bool conTipo) : conTipo_(conTipo) {
+  for (const Formato formato : formatos) (formato == Formato::Json ? json_ : texto_) = true;
+}
+
 void Lista::Anadir(const Aviso& aviso) {
   ++total_;
-  if (formato_ == Formato::Json) {
-    if (json_.empty() || json_.back().size() >= kTrozo) {
-      json_.emplace_back();
-      json_.back().reserve(kTrozo + 1024);
+  if (json_) {
+    if (trozos_.empty() || trozos_.back().size() >= kTrozo) {
+      trozos_.emplace_back();
+      trozos_.back().reserve(kTrozo + 1024);
     }
-    std::string& trozo = json_.back();
+    std::string& trozo = trozos_.back();
     trozo += total_ > 1 ? ",\n    " : "\n    ";
     AnadirJsonAviso(trozo, aviso, conTipo_);
-    return;
   }
+  if (!texto_) return;
   // A handful of kinds: found by a look along them.
   auto grupo = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& g) { return g.tipo == aviso.tipo; });
   if (grupo == grupos_.end()) grupo = grupos_.insert(grupos_.end(), Grupo{aviso.tipo, 0, {}});
@@ -86,7 +90,7 @@ void Lista::EscribirJson(std::ostream& salida) const {
     return;
   }
   salida << '[';
-  for (const std::string& trozo : json_) salida << trozo;
+  for (const std::string& trozo : trozos_) salida << trozo;
   salida << "\n  ]";
 }
 
@@ -104,7 +108,7 @@ void Informe::Avisar(Aviso aviso) { (aviso.tipo == kCodigoCambiado ? codigos_ : 
 
 bool Informe::Fallar(Aviso error) {
   errores_.Anadir(error);
-  return seguir_;
+  return true;
 }
 
-}  // namespace pontexa::cli
+}  // namespace pontexa::transferencia

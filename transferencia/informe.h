@@ -6,6 +6,7 @@
 // examples are kept, so they never all wait as objects.
 
 #include <cstddef>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@
 
 #include "intercambio/avisos.h"
 
-namespace pontexa::cli {
+namespace pontexa::transferencia {
 
 enum class Formato { Texto, Json };
 
@@ -21,16 +22,16 @@ enum class Formato { Texto, Json };
 class Lista {
  public:
   // `conTipo`: each entry says its kind and message (the changed codes, all
-  // of one kind, carry their fields only).
-  Lista(Formato formato, bool conTipo) : formato_(formato), conTipo_(conTipo) {}
+  // of one kind, carry their fields only). Keeps what the formats need.
+  Lista(std::initializer_list<Formato> formatos, bool conTipo);
 
   void Anadir(const Aviso& aviso);
   std::size_t Total() const { return total_; }
 
-  // "[]", or the entries one a line.
+  // "[]", or the entries one a line (a list kept for JSON).
   void EscribirJson(std::ostream& salida) const;
   // Grouped by kind in the order the kinds first came, a few examples each,
-  // under `titulo`; nothing when the list is empty.
+  // under `titulo`; nothing when the list is empty (a list kept for text).
   void EscribirTexto(std::string_view titulo, std::ostream& salida) const;
 
  private:
@@ -40,20 +41,22 @@ class Lista {
     std::vector<std::string> ejemplos;
   };
 
-  Formato formato_;
+  bool texto_ = false, json_ = false;
   bool conTipo_;
   std::size_t total_ = 0;
   // The entries' JSON in pieces of a fixed size: megabytes are never copied to grow.
-  std::vector<std::string> json_;
+  std::vector<std::string> trozos_;
   std::vector<Grupo> grupos_;
 };
 
+// Gathers every case a transfer tells. Whether the transfer goes on after
+// an error is the transfer's own rule (a dry run does), not the report's.
 class Informe final : public Observador {
  public:
-  // `seguirTrasErrores`: a dry run gathers every error; a real run with
-  // --avisos stops at the first, as it does without.
-  Informe(Formato formato, bool seguirTrasErrores)
-      : seguir_(seguirTrasErrores), avisos_(formato, true), codigos_(formato, false), errores_(formato, true) {}
+  // Keeps what the formats it will be written in need: a dry run's JSON, the
+  // text of --avisos and of the dialog, or both (a copy's index).
+  explicit Informe(std::initializer_list<Formato> formatos)
+      : avisos_(formatos, true), codigos_(formatos, false), errores_(formatos, true) {}
 
   void Avisar(Aviso aviso) override;
   bool Fallar(Aviso error) override;
@@ -64,11 +67,10 @@ class Informe final : public Observador {
   const Lista& Errores() const { return errores_; }
 
  private:
-  bool seguir_;
   Lista avisos_, codigos_, errores_;
 };
 
 // `texto` as a JSON string, appended to `out`.
 void AnadirJson(std::string& out, std::string_view texto);
 
-}  // namespace pontexa::cli
+}  // namespace pontexa::transferencia
