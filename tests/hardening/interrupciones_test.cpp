@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -70,14 +71,24 @@ struct Duracion {
   Reloj::duration total{}, trasElSuceso{};
 };
 
-Duracion Mide(const std::vector<std::string>& argv, const std::function<bool()>& suceso) {
-  const auto inicio = Reloj::now();
-  ChildProcess cli(argv);
-  const bool visto = EsperaA(cli, suceso);
-  const auto enSuceso = Reloj::now();
-  EXPECT_EQ(cli.Wait(), 0);
-  const auto fin = Reloj::now();
-  return {fin - inicio, visto ? fin - enSuceso : fin - inicio};
+// The shorter of two runs, each after `prepara`: a first run on a cold
+// cache lasts longer than the rest, and delays drawn from it would land
+// past the end.
+Duracion Mide(const std::vector<std::string>& argv, const std::function<void()>& prepara,
+              const std::function<bool()>& suceso) {
+  Duracion menor{Reloj::duration::max(), Reloj::duration::max()};
+  for (int vez = 0; vez < 2; ++vez) {
+    prepara();
+    const auto inicio = Reloj::now();
+    ChildProcess cli(argv);
+    const bool visto = EsperaA(cli, suceso);
+    const auto enSuceso = Reloj::now();
+    EXPECT_EQ(cli.Wait(), 0);
+    const auto fin = Reloj::now();
+    menor.total = std::min(menor.total, fin - inicio);
+    menor.trasElSuceso = std::min(menor.trasElSuceso, visto ? fin - enSuceso : fin - inicio);
+  }
+  return menor;
 }
 
 Reloj::duration AlAzar(std::mt19937& azar, Reloj::duration hasta) {
@@ -157,7 +168,7 @@ TEST(Interrupciones, ExportacionMatadaEnCualquierMomento) {
   };
   const fs::path diario = carpeta / "PONTEXA.DIARIO";
   const auto cambiando = [&] { return fs::exists(diario); };
-  const Duracion duracion = Mide(exportar, preparando);
+  const Duracion duracion = Mide(exportar, [&] { Restaura(carpeta, viejas); }, preparando);
   const Instantanea nuevas = Toma(carpeta);
   ASSERT_NE(SeisTablas(nuevas), SeisTablas(viejas));
   std::set<std::string> esperados = NombresSeisTablas();
@@ -214,14 +225,13 @@ TEST(Interrupciones, ImportacionMatadaEnCualquierMomento) {
   EscribeSolucYDias(carpeta, 30000);
   const Instantanea tablas = Toma(carpeta);
 
-  WriteBytes(saga, vieja);
   const std::vector<std::string> importar{CliPath().string(), "importar", saga.string(), "--carpeta", carpeta.string()};
   const auto guardando = [&] {
     return HayArchivo(carpetaSaga, [](const std::string& n) {
       return n.find(".pontexa.") != std::string::npos && n.ends_with(".tmp");
     });
   };
-  const Duracion duracion = Mide(importar, guardando);
+  const Duracion duracion = Mide(importar, [&] { WriteBytes(saga, vieja); }, guardando);
   const std::string nueva = ReadBytes(saga);
   ASSERT_NE(nueva, vieja);
   const fs::path bloqueoCarpeta = carpeta / std::string(tables::kTransferLockName);
