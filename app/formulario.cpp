@@ -7,6 +7,7 @@
 
 #include "app/archivo_estado.h"
 #include "app/conversion_entero.h"
+#include "app/detalles.h"
 #include "app/transferencias.h"
 #include "platform/interrupts.h"
 #include "text/cp1252.h"
@@ -83,11 +84,12 @@ void Formulario::Transferir(Direccion direccion) {
     // The export shows the hourglass while it works; the import never sets
     // it, it only restores the normal cursor at its end.
     if (direccion == Direccion::Exportar) vista_.CursorDeEspera(true);
-    // What the run loses, grouped as --avisos shows it: the details the
-    // final message is to carry.
+    // What the run loses, grouped as --avisos shows it: the final message
+    // carries it.
     transferencia::Informe informe{transferencia::Formato::Texto};
+    transferencia::Resultado resultado;
     try {
-      entorno_.transferencias.Transferir(direccion, ArchivoXML, informe);
+      resultado = entorno_.transferencias.Transferir(direccion, ArchivoXML, informe);
     } catch (const transferencia::NoExisteArchivo&) {
       vista_.CursorDeEspera(false);
       SinArchivo(direccion);
@@ -98,21 +100,21 @@ void Formulario::Transferir(Direccion direccion) {
       throw;
     }
     vista_.CursorDeEspera(false);
-    TerminarTransferencia();
+    TerminarTransferencia(DetallesDelFinal(resultado, informe, CopiaDe(resultado)));
   });
 }
 
 void Formulario::SinArchivo(Direccion direccion) {
-  vista_.MostrarMensaje("No existe archivo");
+  vista_.MostrarMensaje("No existe archivo", {});
   if (NumParametros() == 2) {
     Transformado = direccion == Direccion::Exportar ? -1 : 0;
     vista_.Cerrar();
   }
 }
 
-void Formulario::TerminarTransferencia() {
+void Formulario::TerminarTransferencia(const std::string& detalles) {
   Transformado = 1;
-  vista_.MostrarMensaje("Proceso finalizado");
+  vista_.MostrarMensaje("Proceso finalizado", detalles);
   // Only once the message is confirmed: one finished transfer per start.
   vista_.ActivarTransferencias(false);
   if (NumParametros() == 2) vista_.Cerrar();

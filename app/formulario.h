@@ -74,7 +74,8 @@ class Formulario {
   // "No existe archivo" and, in the automated mode, the direction's status
   // and the close.
   void SinArchivo(transferencia::Direccion direccion);
-  void TerminarTransferencia();
+  // "Proceso finalizado", carrying what the transfer wrote, lost and kept.
+  void TerminarTransferencia(const std::string& detalles);
 
   Vista& vista_;
   Entorno entorno_;

@@ -1,6 +1,7 @@
 #include "app/seams_de_prueba.h"
 
 #include <cstdio>
+#include <sstream>
 #include <utility>
 
 #include "platform/process.h"
@@ -29,9 +30,11 @@ std::optional<std::filesystem::path> VistaConSeams::ElegirArchivo(const Opciones
   return platform::PathFromUtf8(*archivo_);
 }
 
-void VistaConSeams::MostrarMensaje(const std::string& texto) {
-  if (!sinMensajes_) return real_.MostrarMensaje(texto);
+void VistaConSeams::MostrarMensaje(const std::string& texto, const std::string& detalles) {
+  if (!sinMensajes_) return real_.MostrarMensaje(texto, detalles);
   std::fprintf(stderr, "Mensaje: %s\n", texto.c_str());
+  std::istringstream lineas(detalles);
+  for (std::string linea; std::getline(lineas, linea);) std::fprintf(stderr, "  %s\n", linea.c_str());
   std::fflush(stderr);
 }
 

@@ -7,7 +7,9 @@
 //                                 (set but empty: the dialog is cancelled)
 //   PONTEXA_PRUEBA_SIN_MENSAJES=1 message and error boxes are written to
 //                                 standard error ("Mensaje: ..." / "Error: ...")
-//                                 and count as confirmed
+//                                 and count as confirmed; a message's
+//                                 details follow it, each line indented
+//                                 by two spaces
 //   PONTEXA_MIRVANE_INI=path      the status file, instead of the one beside
 //                                 the executable
 // Unset, the view's own dialogs are shown.
@@ -32,7 +34,7 @@ class VistaConSeams : public Vista {
   static std::filesystem::path ArchivoDeEstado(std::filesystem::path normal);
 
   std::optional<std::filesystem::path> ElegirArchivo(const OpcionesArchivo& opciones) override;
-  void MostrarMensaje(const std::string& texto) override;
+  void MostrarMensaje(const std::string& texto, const std::string& detalles) override;
   void MostrarError(const std::string& texto) override;
   void CursorDeEspera(bool activo) override { real_.CursorDeEspera(activo); }
   void ActivarTransferencias(bool activas) override { real_.ActivarTransferencias(activas); }

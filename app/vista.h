@@ -27,8 +27,10 @@ class Vista {
   // The chosen path (it need not exist), or nothing when cancelled.
   virtual std::optional<std::filesystem::path> ElegirArchivo(const OpcionesArchivo& opciones) = 0;
   // A message box with one button, titled with the application's title;
-  // returns once it is confirmed.
-  virtual void MostrarMensaje(const std::string& texto) = 0;
+  // returns once it is confirmed. `detalles`, when not empty, is more text
+  // the box keeps folded until the user opens it (a finished transfer's
+  // warnings and the way back).
+  virtual void MostrarMensaje(const std::string& texto, const std::string& detalles) = 0;
   // The same with an error icon.
   virtual void MostrarError(const std::string& texto) = 0;
   // The screen cursor: the hourglass, or back to normal.

@@ -14,10 +14,13 @@ requerir_xmllint() {
   command -v xmllint >/dev/null || { echo "falta xmllint" >&2; exit 1; }
 }
 
-# A scratch folder in $trabajo, removed when the script ends.
+# A scratch folder in $trabajo, removed when the script ends. The copies the
+# measured transfers keep go there too, never into the home of whoever runs
+# the benchmark.
 crear_trabajo() {
   trabajo="$(mktemp -d)"
   trap 'rm -rf "$trabajo"' EXIT
+  export XDG_DATA_HOME="$trabajo/datos"
 }
 
 # Milliseconds of the fastest of three runs of a command; a run that fails

@@ -1,5 +1,6 @@
 #include "cli/orden.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "platform/utf8_path.h"
@@ -32,6 +33,31 @@ std::optional<std::string> Valor(const std::vector<std::string>& argumentos, std
   return std::nullopt;
 }
 
+// "historial [N]", "deshacer [N]": the orders on the copies kept.
+std::variant<Orden, UsoIncorrecto> LeerOrdenDeCopias(Orden orden, const std::vector<std::string>& posicionales,
+                                                     bool conFormato) {
+  const std::string& nombre = posicionales[0];
+  orden.tipo = nombre == "historial" ? Orden::Tipo::Historial : Orden::Tipo::Deshacer;
+  if (posicionales.size() > 2) {
+    return UsoIncorrecto{"sobra '" + posicionales[2] + "': '" + nombre + "' lleva como mucho un número"};
+  }
+  if (posicionales.size() == 2) {
+    const std::string& texto = posicionales[1];
+    std::size_t numero = 0;
+    const auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
+    if (texto.empty() || error != std::errc() || fin != texto.data() + texto.size() || numero == 0) {
+      return UsoIncorrecto{"'" + texto + "' no es el número de una transferencia (1 es la última)"};
+    }
+    orden.numero = numero;
+  }
+  // Options that do nothing for this order are wrong use, not ignored.
+  if (orden.carpeta) return UsoIncorrecto{"--carpeta no es para " + nombre + ": cada transferencia guarda la suya"};
+  if (orden.avisos) return UsoIncorrecto{"--avisos no es para " + nombre};
+  if (orden.tipo == Orden::Tipo::Historial && orden.forzar) return UsoIncorrecto{"--forzar es para deshacer"};
+  if (orden.tipo == Orden::Tipo::Deshacer && conFormato) return UsoIncorrecto{"--formato es para comprobar e historial"};
+  return orden;
+}
+
 }  // namespace
 
 std::variant<Orden, UsoIncorrecto> LeerOrden(const std::vector<std::string>& argumentos) {
@@ -55,11 +81,17 @@ std::variant<Orden, UsoIncorrecto> LeerOrden(const std::vector<std::string>& arg
       conFormato = true;
     } else if (argumento == "--avisos") {
       orden.avisos = true;
+    } else if (argumento == "--forzar") {
+      orden.forzar = true;
     } else if (argumento.size() > 1 && argumento[0] == '-') {
       return UsoIncorrecto{"opción desconocida: " + argumento};
     } else {
       posicionales.push_back(argumento);
     }
+  }
+
+  if (!posicionales.empty() && (posicionales[0] == "historial" || posicionales[0] == "deshacer")) {
+    return LeerOrdenDeCopias(std::move(orden), posicionales, conFormato);
   }
 
   std::string dicha;  // the words of the order read so far, for the messages
@@ -70,7 +102,7 @@ std::variant<Orden, UsoIncorrecto> LeerOrden(const std::vector<std::string>& arg
     ++siguiente;
   }
   if (siguiente >= posicionales.size()) {
-    return UsoIncorrecto{dicha.empty() ? "falta la orden: exportar, importar o comprobar"
+    return UsoIncorrecto{dicha.empty() ? "falta la orden: exportar, importar, comprobar, historial o deshacer"
                                        : "falta la dirección tras comprobar: exportar o importar"};
   }
   const std::string& direccion = posicionales[siguiente++];
@@ -87,6 +119,7 @@ std::variant<Orden, UsoIncorrecto> LeerOrden(const std::vector<std::string>& arg
   if (orden.modo == Modo::Comprobar && orden.avisos) {
     return UsoIncorrecto{"--avisos es para exportar e importar; comprobar ya los muestra"};
   }
+  if (orden.forzar) return UsoIncorrecto{"--forzar es para deshacer"};
   if (orden.modo == Modo::Real && conFormato) {
     return UsoIncorrecto{"--formato es para comprobar; " + direccion + " escribe siempre texto"};
   }

@@ -14,14 +14,18 @@
 namespace pontexa::cli {
 
 struct Orden {
-  enum class Tipo { Transferir, Ayuda, Version };
+  enum class Tipo { Transferir, Historial, Deshacer, Ayuda, Version };
   Tipo tipo = Tipo::Transferir;
   transferencia::Direccion direccion = transferencia::Direccion::Exportar;
   transferencia::Modo modo = transferencia::Modo::Real;  // Comprobar: `comprobar`
   std::filesystem::path archivo = {};
   std::optional<std::filesystem::path> carpeta = {};  // --carpeta; else C:\QORDA
   bool avisos = false;                           // --avisos
-  transferencia::Formato formato = transferencia::Formato::Texto;  // --formato, for comprobar
+  transferencia::Formato formato = transferencia::Formato::Texto;  // --formato, for comprobar and historial
+  // historial N, deshacer N: the transfer's number in the history (historial
+  // without one lists them all; deshacer without one undoes the last).
+  std::optional<std::size_t> numero = {};
+  bool forzar = false;  // --forzar, for deshacer
 };
 
 // What is wrong with a command line, in a few Spanish words

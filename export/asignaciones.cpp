@@ -80,9 +80,13 @@ void Exportador::ExportarAsignaciones() {
   constexpr std::size_t kAbrevProfesor = 1;
   constexpr std::size_t kCodAsignatura = 1, kHorasAsignatura = 2;
   // The hours of each subject record as worked out, and of a subject not found.
-  std::vector<std::optional<HorasDeAsignatura>> horasPorAsignatura(asignaturas.Registros());
+  // Per subject record, its hours as worked out (their number in `horas`
+  // plus one; 0: not yet): four bytes a record keep the lookups compact.
+  std::vector<std::uint32_t> horasPorAsignatura(asignaturas.Registros(), 0);
+  std::vector<HorasDeAsignatura> horasCalculadas;
   const HorasDeAsignatura sinAsignatura = CalcularHoras({});
   std::vector<saga::Element> docentes;  // of the assigned subject at hand
+  std::string idAsignaturaAparte, idProfesorAparte;  // what IdVista converts
 
   InformarProgreso(layout.name, 0, total);
 
@@ -90,12 +94,12 @@ void Exportador::ExportarAsignaciones() {
     // ExportarGrupos has already refused a group without id.
     const std::string idGrupo = AtributoRecortado(elementosGrupo[i], "id");
     std::string_view codGrupo, turno, nivel, curso, letra;
-    if (const std::optional<std::size_t> registro = grupos.Buscar(idGrupo)) {
-      codGrupo = grupos.Valor(*registro, kAbrevGrupo);
-      turno = grupos.Valor(*registro, kTurno);
-      nivel = grupos.Valor(*registro, kNivel);
-      curso = grupos.Valor(*registro, kCurso);
-      letra = grupos.Valor(*registro, kLetra);
+    if (const std::optional<TablaAnotada::Registro> registro = grupos.Buscar(idGrupo)) {
+      codGrupo = registro->Valor(kAbrevGrupo);
+      turno = registro->Valor(kTurno);
+      nivel = registro->Valor(kNivel);
+      curso = registro->Valor(kCurso);
+      letra = registro->Valor(kLetra);
     } else if (Observando()) {
       Notificar("grupo_desconocido",
                 "El grupo " + Citar(idGrupo) + " (group número " + Numero(i + 1) + ", línea " +
@@ -118,7 +122,7 @@ void Exportador::ExportarAsignaciones() {
     std::size_t j = 0;
     RecorrerDosPasos(elementosGrupo[i], kAsignadas, kAsignada, [&](const saga::Element& asignada) {
       ++j;
-      const std::string idAsignatura = Id(asignada, [&] {
+      const std::string_view idAsignatura = IdVista(asignada, idAsignaturaAparte, [&] {
         return Posicion{"assigned-subject", j, Contexto("del grupo", idGrupo)};
       });
       // Where an assignment is, for the observer's messages.
@@ -133,12 +137,15 @@ void Exportador::ExportarAsignaciones() {
       };
       std::string_view codAsig, horas;
       const HorasDeAsignatura* calculadas = &sinAsignatura;
-      if (const std::optional<std::size_t> registro = asignaturas.Buscar(idAsignatura)) {
-        codAsig = asignaturas.Valor(*registro, kCodAsignatura);
-        horas = asignaturas.Valor(*registro, kHorasAsignatura);
-        std::optional<HorasDeAsignatura>& deEsta = horasPorAsignatura[*registro];
-        if (!deEsta) deEsta = CalcularHoras(horas);
-        calculadas = &*deEsta;
+      if (const std::optional<TablaAnotada::Registro> registro = asignaturas.Buscar(idAsignatura)) {
+        codAsig = registro->Valor(kCodAsignatura);
+        horas = registro->Valor(kHorasAsignatura);
+        std::uint32_t& deEsta = horasPorAsignatura[registro->Numero()];
+        if (deEsta == 0) {
+          horasCalculadas.push_back(CalcularHoras(horas));
+          deEsta = static_cast<std::uint32_t>(horasCalculadas.size());
+        }
+        calculadas = &horasCalculadas[deEsta - 1];
       } else if (Observando()) {
         Notificar("asignatura_desconocida",
                   "La asignatura " + Citar(idAsignatura) + " asignada al grupo " + Citar(idGrupo) + " (línea " +
@@ -153,12 +160,12 @@ void Exportador::ExportarAsignaciones() {
       RecorrerDosPasos(asignada, kDocentes, kDocente, [&](const saga::Element& docente) { docentes.push_back(docente); });
       for (std::size_t k = 0; k < docentes.size(); ++k) {
         codProf = {};
-        const std::string idProfesor = Id(docentes[k], [&] {
+        const std::string_view idProfesor = IdVista(docentes[k], idProfesorAparte, [&] {
           return Posicion{"assigned-teacher", k + 1,
                           Contexto("de la asignatura asignada", idAsignatura) + " " + Contexto("del grupo", idGrupo)};
         });
-        if (const std::optional<std::size_t> registro = profesores.Buscar(idProfesor)) {
-          codProf = profesores.Valor(*registro, kAbrevProfesor);
+        if (const std::optional<TablaAnotada::Registro> registro = profesores.Buscar(idProfesor)) {
+          codProf = registro->Valor(kAbrevProfesor);
           algunoEncontrado = true;
           if (Observando() && k + 1 < docentes.size()) {
             std::vector<Dato> datos = datosAsignada(docentes[k]);

@@ -104,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)transferencia::Transferir({.direccion = transferencia::Direccion::Importar,
                                      .archivo = saga,
                                      .carpeta = folder.Path(),
-                                     .ajustes = settings});
+                                     .ajustes = settings,
+                                     // Each run's copy stays in the scratch folder, not the home.
+                                     .copias = folder / "copias"});
     finished = true;
   } catch (const pontexa::Error&) {
   }

@@ -97,6 +97,16 @@ void RemoveFileQuietly(const std::filesystem::path& path);
 // FileError naming both.
 void CopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// A second name `to` for the file `from` (a hard link) where the file system
+// allows one; else a copy as CopyToNewFile makes. `to` must not exist. True
+// for a link. Only for a file nobody rewrites in place afterwards: the two
+// names share every later change.
+bool LinkOrCopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes an empty folder. A missing one is no failure. Throws FileError
+// naming it.
+void RemoveEmptyFolder(const std::filesystem::path& folder);
+
 // Creates one folder, whose parent exists. Throws FileError naming it, also
 // when the name is taken.
 void CreateFolder(const std::filesystem::path& folder);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pontexa::platform {
@@ -24,5 +25,12 @@ std::optional<char> NativeDecimalSeparator();
 
 // The value of an environment variable, if set.
 std::optional<std::string> GetEnv(const char* name);
+
+// The folder where this user's data of the program `name` lives, by each
+// system's custom: %LOCALAPPDATA%\Name on Windows, elsewhere
+// ${XDG_DATA_HOME:-~/.local/share}/name (lower case; a relative
+// XDG_DATA_HOME is ignored). Throws pontexa::Error naming the variables when
+// the environment names no such place. Nothing is created.
+std::filesystem::path UserDataFolder(std::string_view name);
 
 }  // namespace pontexa::platform

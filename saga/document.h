@@ -69,6 +69,11 @@ class Element {
   // The attribute's value in Windows-1252, or nothing when absent.
   std::optional<std::string> Attribute(std::string_view name) const;
   std::optional<std::string> Attribute(const char* name) const;
+  // The same value without a copy where the file's bytes already are its
+  // Windows-1252 form (plain ASCII, as ids are as a rule); otherwise it is
+  // made in `spare`, which the view then shows. Valid as long as the
+  // document and `spare` are, and `spare` is not changed.
+  std::optional<std::string_view> AttributeView(const char* name, std::string& spare) const;
   // The same value as the file holds it, references expanded, in UTF-8: what
   // Attribute() gives before Windows-1252 replaces what it lacks by '?'.
   std::optional<std::string> AttributeUtf8(std::string_view name) const;

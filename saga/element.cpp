@@ -267,6 +267,18 @@ std::optional<std::string> Element::Attribute(const char* name) const {
   return ToAnsi(a.value(), true);
 }
 
+std::optional<std::string_view> Element::AttributeView(const char* name, std::string& spare) const {
+  if (!node_ || !name) return std::nullopt;
+  const pugi::xml_attribute a = Node().attribute(name);
+  if (!a) return std::nullopt;
+  const char* const value = a.value();
+  std::size_t length = 0;
+  while (kPlainInAttribute[static_cast<unsigned char>(value[length])] == 1) ++length;
+  if (value[length] == '\0') return std::string_view(value, length);
+  spare = ToAnsi(value, true);
+  return std::string_view(spare);
+}
+
 namespace {
 // The DOM drops the layout around text: line breaks and indentation at either
 // end of a text are not part of it (a name followed by its element's
@@ -278,18 +290,21 @@ std::string WithoutLayoutAtEnds(std::string text) {
   while (end > 0 && isLayout(text[end - 1])) --end;
   std::size_t begin = 0;
   while (begin < end && isLayout(text[begin])) ++begin;
-  return text.substr(begin, end - begin);
+  // In place: most texts have nothing to drop.
+  text.resize(end);
+  text.erase(0, begin);
+  return text;
 }
 }  // namespace
 
 std::optional<std::string> Element::FirstChildText() const {
-  const std::optional<std::string> raw = RawFirstChildText();
+  std::optional<std::string> raw = RawFirstChildText();
   if (!raw) return std::nullopt;
   // CDATA says exactly what it holds; only markup text carries layout.
   pugi::xml_node child = Node().first_child();
   while (child && IsBlankText(child)) child = child.next_sibling();
   if (child.type() == pugi::node_cdata) return raw;
-  return WithoutLayoutAtEnds(*raw);
+  return WithoutLayoutAtEnds(std::move(*raw));
 }
 
 std::optional<std::string> Element::RawFirstChildText() const {

@@ -81,15 +81,20 @@ class Scanner {
   }
 
  private:
-  void LineEnd(std::size_t offset) {
+  // Inlined: a district's file has a line end every few dozen bytes.
+  [[gnu::always_inline]] void LineEnd(std::size_t offset) {
     if (!recordLines_) return;
+    if (offset >= nextBlock_) [[unlikely]] NewBlocks(offset);
+    ++lines_;
+    if (offset > 0 && kNameByte[static_cast<unsigned char>(text_[offset - 1])])
+      afterNames_.push_back(static_cast<std::uint32_t>(offset));
+  }
+
+  [[gnu::noinline]] void NewBlocks(std::size_t offset) {
     while (offset >= nextBlock_) {
       linesBeforeBlock_.push_back(lines_);
       nextBlock_ += LineTable::kBlock;
     }
-    ++lines_;
-    if (offset > 0 && kNameByte[static_cast<unsigned char>(text_[offset - 1])])
-      afterNames_.push_back(static_cast<std::uint32_t>(offset));
   }
 
   void Fail(std::size_t offset, char32_t c) { problem_ = Malformation{offset, Forbidden(c)}; }

@@ -1,6 +1,7 @@
 #include "saga/detail/well_formed.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,13 @@ namespace {
 bool IsReservedTarget(std::string_view target) {
   return target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l';
 }
+
+// Where a look at an attribute value stops: its end, or what needs a closer look.
+constexpr std::array<bool, 256> kEndOfPlainValue = [] {
+  std::array<bool, 256> table{};
+  table['\0'] = table['&'] = table['<'] = true;
+  return table;
+}();
 
 class TreeChecker {
  public:
@@ -72,7 +80,10 @@ class TreeChecker {
   // or ':' first, then those, digits, '-' and '.'): only a name with a byte
   // beyond ASCII needs a look.
   bool Name(const char* name, pugi::xml_node node, const char* what) {
-    if (IsAscii(name)) return true;
+    return IsAscii(name) || OtherName(name, node, what);
+  }
+  // Kept out of line, so that the test above costs no call for every name.
+  [[gnu::noinline]] bool OtherName(const char* name, pugi::xml_node node, const char* what) {
     const std::string_view text(name);
     if (IsName(text)) return true;
     return Fail(OffsetOf(name, node) + NameLength(text),
@@ -138,8 +149,11 @@ class TreeChecker {
       ++count;
       if (!Name(a.name(), node, "El atributo")) return false;
       const char* value = a.value();
-      // Most values hold neither: one library scan tells.
-      if (value[std::strcspn(value, "&<")] == '\0') continue;
+      // Most values hold neither, and are short: a loop of our own tells
+      // for less than a library call.
+      const char* end = value;
+      while (!kEndOfPlainValue[static_cast<unsigned char>(*end)]) ++end;
+      if (*end == '\0') continue;
       if (!Within(value, node, CheckReferences(value, ReferenceContext::AttributeValue, entities_))) return false;
     }
     return count < 2 || Distinct(node, first, count);

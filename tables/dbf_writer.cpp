@@ -64,6 +64,9 @@ DbfWriter::DbfWriter(const TableLayout& layout, std::chrono::year_month_day date
     offsets_.push_back(recordLength_);
     recordLength_ += StoredWidth(field);
   }
+  // Sized once: each record is filled in place.
+  current_.assign(static_cast<std::size_t>(recordLength_), ' ');
+  filled_.resize(layout_.fields.size());
 }
 
 std::chrono::year_month_day DbfWriter::Today() {
@@ -90,9 +93,9 @@ void DbfWriter::FailDef(std::size_t field) const {
 
 void DbfWriter::Append() {
   if (appending_) Post();
-  current_.assign(static_cast<std::size_t>(recordLength_), ' ');
+  std::memset(current_.data(), ' ', current_.size());
   current_[0] = dbf::kRecordValid;
-  filled_.assign(layout_.fields.size(), Filled{});
+  std::fill(filled_.begin(), filled_.end(), Filled{});
   appending_ = true;
 }
 
@@ -133,22 +136,10 @@ void DbfWriter::SetString(std::string_view field, std::string_view ansiText) { S
 void DbfWriter::SetFloat(std::string_view field, double value) { SetFloat(FieldIndex(field), value); }
 void DbfWriter::SetInteger(std::string_view field, std::int32_t value) { SetInteger(FieldIndex(field), value); }
 
-void DbfWriter::SetString(std::size_t index, std::string_view ansiText) {
+void DbfWriter::SetNumberText(std::size_t index, std::string_view ansiText) {
   const FieldDef& def = Def(index);
+  if (def.type == FieldType::String) return SetString(index, ansiText);
   char* const at = current_.data() + offsets_[index];
-  if (def.type == FieldType::String) {
-    const auto width = static_cast<std::size_t>(def.size);
-    const std::size_t kept = std::min(width, ansiText.size());
-    std::memcpy(at, ansiText.data(), kept);
-    // Append left the field blank; only what an earlier text wrote needs it again.
-    Filled& filled = filled_[index];
-    if (filled.written > kept) std::memset(at + kept, ' ', filled.written - kept);
-    std::size_t trimmed = kept;
-    while (trimmed > 0 && (at[trimmed - 1] == ' ' || at[trimmed - 1] == '\0')) --trimmed;
-    filled.written = static_cast<std::uint16_t>(kept);
-    filled.trimmed = static_cast<std::uint16_t>(trimmed);
-    return;
-  }
   // A numeric field takes the number the text stands for; '' leaves it empty.
   std::string_view trimmed = ansiText;
   while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);

@@ -4,9 +4,11 @@
 // with a layout of table_layout.h. Records are kept in memory and the
 // file is written by WriteTo(), so a failure never leaves a half table.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,7 +37,23 @@ class DbfWriter {
   // FieldIndex (letter case ignored; TableError for a name the layout lacks),
   // for loops that fill many records.
   std::size_t FieldIndex(std::string_view field) const;
-  void SetString(std::size_t field, std::string_view ansiText);
+  void SetString(std::size_t field, std::string_view ansiText) {
+    // A character field of a record being filled, the common case, costs no
+    // more than its copy (a call per field is a good part of a table's
+    // cost); everything else is worked out apart.
+    if (field >= layout_.fields.size() || !appending_ || layout_.fields[field].type != FieldType::String) [[unlikely]]
+      return SetNumberText(field, ansiText);
+    char* const at = current_.data() + offsets_[field];
+    const std::size_t kept = std::min(static_cast<std::size_t>(layout_.fields[field].size), ansiText.size());
+    std::memcpy(at, ansiText.data(), kept);
+    // Append left the field blank; only what an earlier text wrote needs it again.
+    Filled& filled = filled_[field];
+    if (filled.written > kept) std::memset(at + kept, ' ', filled.written - kept);
+    std::size_t trimmed = kept;
+    while (trimmed > 0 && (at[trimmed - 1] == ' ' || at[trimmed - 1] == '\0')) --trimmed;
+    filled.written = static_cast<std::uint16_t>(kept);
+    filled.trimmed = static_cast<std::uint16_t>(trimmed);
+  }
   void SetFloat(std::size_t field, double value);
   void SetInteger(std::size_t field, std::int32_t value);
 
@@ -84,6 +102,8 @@ class DbfWriter {
     return layout_.fields[field];
   }
   [[noreturn]] void FailDef(std::size_t field) const;
+  // SetString on anything but a character field of a record being filled.
+  [[gnu::noinline]] void SetNumberText(std::size_t field, std::string_view ansiText);
 
   const TableLayout& layout_;
   std::chrono::year_month_day date_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tables/detail/sha256_x86.h"
+
 namespace pontexa::tables {
 namespace {
 
@@ -26,6 +28,10 @@ constexpr std::uint32_t Rotate(std::uint32_t x, int n) { return (x >> n) | (x <<
 Sha256::Sha256() : state_(kInitial) {}
 
 void Sha256::Block(const unsigned char* block) {
+  if (detail::HasSha256Instructions()) {
+    detail::Sha256BlockWithInstructions(state_.data(), block, kRounds.data());
+    return;
+  }
   std::uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
     w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 | static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |

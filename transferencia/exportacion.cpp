@@ -10,6 +10,7 @@
 #include "tables/table_replacement.h"
 #include "tables/transfer_lock.h"
 #include "transferencia/detail/comprobaciones.h"
+#include "transferencia/detail/copia_en_curso.h"
 #include "transferencia/detail/direcciones.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,7 @@ std::vector<TablaQueSeSustituye> TablasDeLaCarpeta(const fs::path& carpeta) {
 void Exportar(Ejecucion& ejecucion) {
   const Peticion& peticion = ejecucion.Pedida();
   ComprobarArchivoYCarpeta(ejecucion);
+  CopiaEnCurso copia(ejecucion, "exportar");
   // One transfer at a time in the folder, from the recovery to the switch.
   const tables::TransferLock reserva =
       tables::TransferLock::ForExchangeFolder(peticion.carpeta, tables::TransferLock::Use::Write, peticion.espera);
@@ -46,12 +48,24 @@ void Exportar(Ejecucion& ejecucion) {
                                  return exportacion::EscribirTablas(documento, reemplazo, peticion.ajustes,
                                                                     peticion.progreso, ejecucion.ParaLosPasos());
                                }).registros;
-  // PENDIENTE: told from inside Commit() once the switch offers a hook after
-  // its own checks and locks, with the files it really replaces (a table
-  // that is a link is replaced where it points).
   const std::vector<TablaQueSeSustituye> tablas = TablasDeLaCarpeta(peticion.carpeta);
-  if (peticion.antesDeSustituir) ejecucion.resultado.copia = peticion.antesDeSustituir->Tablas(peticion, tablas);
-  reemplazo.Commit();
+  // The copy is made once every check of the switch passed and the old
+  // tables are locked, of the files it really replaces (where a link points).
+  copia.Sustituir([&] {
+    reemplazo.Commit([&](const std::vector<tables::TableSwitch>& cambios) {
+      if (peticion.antesDeSustituir) {
+        std::vector<TablaQueSeSustituye> sustituidas;
+        for (const tables::TableSwitch& cambio : cambios) {
+          sustituidas.push_back({cambio.table, cambio.replaced, cambio.existed});
+        }
+        ejecucion.resultado.copia = peticion.antesDeSustituir->Tablas(peticion, sustituidas);
+      }
+      NuevaCopia& nueva = copia.Empezar();
+      for (const tables::TableSwitch& cambio : cambios) nueva.Guardar(cambio.table, cambio.replaced);
+      nueva.Asegurar();
+    });
+  });
+  copia.Terminar();
   // Each new table stands as TABLE.DBF, whatever the letter case of the old.
   for (const TablaQueSeSustituye& tabla : tablas) {
     ejecucion.resultado.sustituidos.push_back(peticion.carpeta / (tabla.tabla + ".DBF"));
@@ -66,6 +80,7 @@ void ComprobarExportacion(Ejecucion& ejecucion) {
   ComprobarBloqueos(ejecucion);
   AvisarReemplazoPendiente(ejecucion);
   ComprobarSustitucionDeTablas(ejecucion);
+  ComprobarCopia(ejecucion);
   try {
     const saga::Document documento = Cargar(ejecucion, saga::kReadOnly);
     if (!ComprobarRaiz(ejecucion, documento)) return;

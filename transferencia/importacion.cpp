@@ -11,6 +11,7 @@
 #include "tables/table_replacement.h"
 #include "tables/transfer_lock.h"
 #include "transferencia/detail/comprobaciones.h"
+#include "transferencia/detail/copia_en_curso.h"
 #include "transferencia/detail/direcciones.h"
 
 namespace pontexa::transferencia {
@@ -18,6 +19,7 @@ namespace pontexa::transferencia {
 void Importar(Ejecucion& ejecucion) {
   const Peticion& peticion = ejecucion.Pedida();
   ComprobarArchivoYCarpeta(ejecucion);
+  CopiaEnCurso copia(ejecucion, "importar");
   // Both held from before the file is read until it is saved: an import into
   // the same file, or an export that switches the tables, waits meanwhile,
   // so no one's work is lost or mixed.
@@ -41,7 +43,11 @@ void Importar(Ejecucion& ejecucion) {
   if (peticion.antesDeSustituir) {
     ejecucion.resultado.copia = peticion.antesDeSustituir->Archivo(peticion, peticion.archivo);
   }
-  SinAgotarMemoria("guardar el archivo de SAGA", peticion.archivo, [&] { documento.Save(); });
+  NuevaCopia& nueva = copia.Empezar();
+  nueva.Guardar("", peticion.archivo);
+  nueva.Asegurar();
+  copia.Sustituir([&] { SinAgotarMemoria("guardar el archivo de SAGA", peticion.archivo, [&] { documento.Save(); }); });
+  copia.Terminar();
   ejecucion.resultado.sustituidos.push_back(peticion.archivo);
 }
 
@@ -53,6 +59,7 @@ void ComprobarImportacion(Ejecucion& ejecucion) {
   ComprobarBloqueos(ejecucion);
   AvisarReemplazoPendiente(ejecucion);
   ComprobarGuardado(ejecucion);
+  ComprobarCopia(ejecucion);
   try {
     // Loaded whole (the real run leaves the old section out), so that the
     // section the file holds can be compared; it is replaced in memory as

@@ -64,6 +64,9 @@ struct Peticion {
   Observador* observador = nullptr;
   Progreso progreso = {};
   AntesDeSustituir* antesDeSustituir = nullptr;  // real runs only
+  // Where a real run keeps a copy of what it replaces (transferencia/copias.h);
+  // empty: the user's own store, CarpetaDeCopias().
+  std::filesystem::path copias = {};
 };
 
 }  // namespace pontexa::transferencia

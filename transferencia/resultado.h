@@ -34,9 +34,12 @@ struct Resultado {
 
   // The files a real run replaced: the six tables, or the SAGA file.
   std::vector<std::filesystem::path> sustituidos;
-  // Where the copy of what was replaced is kept, when one was made
-  // (AntesDeSustituir).
+  // Where the copy of what was replaced is kept (the entry's folder in the
+  // copy store, or what AntesDeSustituir said), and that entry's number in
+  // `pontexa-cli historial` (1, the newest; `pontexa-cli deshacer N` puts
+  // back what the run replaced); 0 when no copy was made.
   std::optional<std::filesystem::path> copia;
+  std::size_t numeroDeCopia = 0;
 };
 
 }  // namespace pontexa::transferencia

@@ -162,8 +162,8 @@ std::optional<std::filesystem::path> TMForm::ElegirArchivo(const OpcionesArchivo
   return entorno_.dialogos.PedirArchivo(PadreDeDialogos(), opciones);
 }
 
-void TMForm::MostrarMensaje(const std::string& texto) {
-  entorno_.dialogos.Mensaje(PadreDeDialogos(), QString::fromStdString(texto));
+void TMForm::MostrarMensaje(const std::string& texto, const std::string& detalles) {
+  entorno_.dialogos.Mensaje(PadreDeDialogos(), QString::fromStdString(texto), QString::fromStdString(detalles));
 }
 
 void TMForm::MostrarError(const std::string& texto) {

@@ -78,7 +78,7 @@ class TMForm : public QDialog, public Vista {
 
   // Vista.
   std::optional<std::filesystem::path> ElegirArchivo(const OpcionesArchivo& opciones) override;
-  void MostrarMensaje(const std::string& texto) override;
+  void MostrarMensaje(const std::string& texto, const std::string& detalles) override;
   void MostrarError(const std::string& texto) override;
   void CursorDeEspera(bool activo) override;
   void ActivarTransferencias(bool activas) override;

@@ -12,6 +12,27 @@
 
 namespace pontexa::app {
 
+namespace {
+
+// The words of the final message's details button. Qt's catalogue says
+// "Mostrar los detalles..."; these are the dialog's own and stay Spanish
+// where that catalogue is not installed. Asked before it.
+class TextosPropios : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+
+  bool isEmpty() const override { return false; }
+  QString translate(const char* contexto, const char* texto, const char* /*desambiguacion*/,
+                    int /*n*/) const override {
+    if (contexto == nullptr || texto == nullptr || qstrcmp(contexto, "QMessageBox") != 0) return {};
+    if (qstrcmp(texto, "Show Details...") == 0) return QStringLiteral("Mostrar detalles...");
+    if (qstrcmp(texto, "Hide Details...") == 0) return QStringLiteral("Ocultar detalles...");
+    return {};
+  }
+};
+
+}  // namespace
+
 void PrepararAplicacion() {
   // The name, not the display name: Qt would append a display name to every
   // window caption, and the dialog's caption must stay as it is.
@@ -28,6 +49,8 @@ void PrepararAplicacion() {
   } else {
     delete traductor;
   }
+  // The last one installed is asked first.
+  QCoreApplication::installTranslator(new TextosPropios(QCoreApplication::instance()));
 
   // Liberation Sans has Arial's metrics, so the titles wrap as designed.
   // MS Sans Serif has no metric-compatible free font; its successor

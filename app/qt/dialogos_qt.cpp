@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QSplitter>
 #include <QStringList>
+#include <QTextEdit>
 #include <QTreeView>
 
 #include "app/aplicacion.h"
@@ -91,6 +93,10 @@ constexpr int kAltoDialogoArchivo = 460;
 // title in a bold font a fifth larger than the box's.
 constexpr int kBarraDeTituloSinTexto = 160;
 
+// The details' area: columns and lines of its fixed-width font.
+constexpr int kColumnasDeDetalles = 100;
+constexpr int kLineasDeDetalles = 20;
+
 int AnchoParaElTitulo(const QMessageBox& caja) {
   QFont fuente = caja.font();
   fuente.setBold(true);
@@ -135,7 +141,29 @@ std::optional<std::filesystem::path> DialogosQt::PedirArchivo(QWidget* padre, co
   return RutaDe(elegidos.front());
 }
 
-void DialogosQt::Mensaje(QWidget* padre, const QString& texto) { CrearCaja(padre, QMessageBox::NoIcon, texto)->exec(); }
+std::unique_ptr<QMessageBox> CrearCajaConDetalles(QWidget* padre, const QString& texto, const QString& detalles) {
+  auto caja = CrearCaja(padre, QMessageBox::NoIcon, texto);
+  if (detalles.isEmpty()) return caja;
+  caja->setDetailedText(detalles);
+  if (auto* area = caja->findChild<QTextEdit*>()) {
+    area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    area->setLineWrapMode(QTextEdit::NoWrap);
+    // Wide enough for most of a warning's line (the box takes its width from
+    // its text's label), high enough for a screenful of them.
+    const QFontMetrics medidas(area->font());
+    // Qt fixes the area's height at 100 pixels, five lines of a report.
+    area->setFixedHeight(medidas.lineSpacing() * kLineasDeDetalles + 2 * area->frameWidth());
+    if (auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      etiqueta->setMinimumWidth(
+          std::max(etiqueta->minimumWidth(), medidas.horizontalAdvance(QLatin1Char('x')) * kColumnasDeDetalles));
+    }
+  }
+  return caja;
+}
+
+void DialogosQt::Mensaje(QWidget* padre, const QString& texto, const QString& detalles) {
+  CrearCajaConDetalles(padre, texto, detalles)->exec();
+}
 
 void DialogosQt::Error(QWidget* padre, const QString& texto) { CrearCaja(padre, QMessageBox::Critical, texto)->exec(); }
 

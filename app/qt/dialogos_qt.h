@@ -20,10 +20,15 @@ std::unique_ptr<QFileDialog> CrearDialogoArchivo(QWidget* padre, const OpcionesA
 // beyond its text (details) is added to the box this returns.
 std::unique_ptr<QMessageBox> CrearCaja(QWidget* padre, QMessageBox::Icon icono, const QString& texto);
 
+// A message box with details: their button ("Mostrar detalles...") beside
+// the one button, the text folded below, in a fixed-width font so the
+// report's indented lists line up.
+std::unique_ptr<QMessageBox> CrearCajaConDetalles(QWidget* padre, const QString& texto, const QString& detalles);
+
 class DialogosQt : public Dialogos {
  public:
   std::optional<std::filesystem::path> PedirArchivo(QWidget* padre, const OpcionesArchivo& opciones) override;
-  void Mensaje(QWidget* padre, const QString& texto) override;
+  void Mensaje(QWidget* padre, const QString& texto, const QString& detalles) override;
   void Error(QWidget* padre, const QString& texto) override;
 };
 

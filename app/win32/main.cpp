@@ -33,6 +33,15 @@ app::Acoplamiento::Modo ModoDeAcople() {
   return app::BajoWine() ? app::Acoplamiento::Modo::Sobrepuesta : app::Acoplamiento::Modo::Hija;
 }
 
+bool ConDialogoDeTareas() {
+#ifdef PONTEXA_SEAMS_DE_PRUEBA
+  // PONTEXA_PRUEBA_SIN_DIALOGO_DE_TAREAS=1: the details as where the system
+  // has no task dialogs.
+  if (platform::GetEnv("PONTEXA_PRUEBA_SIN_DIALOGO_DE_TAREAS").value_or("") == "1") return false;
+#endif
+  return true;
+}
+
 }  // namespace
 
 // main, not WinMain, even for a window program: the command line comes the
@@ -57,7 +66,8 @@ int main(int argc, char** argv) {
   {
     app::VentanaPrincipal MForm(GetModuleHandleW(nullptr),
                                 app::EntornoWin32{platform::CommandLineArguments(argc, argv), transferencias, ayuda,
-                                                  archivoEstado, app::CarpetaInicialDelDialogo(), ModoDeAcople()},
+                                                  archivoEstado, app::CarpetaInicialDelDialogo(), ModoDeAcople(),
+                                                  ConDialogoDeTareas()},
                                 vista);
     resultado = MForm.Ejecutar();
   }

@@ -8,6 +8,7 @@
 
 #include "app/aplicacion.h"
 #include "app/ayuda.h"
+#include "app/win32/caja_con_detalles.h"
 #include "platform/utf8_path.h"
 #include "platform/wide_text.h"
 
@@ -400,7 +401,10 @@ void VentanaPrincipal::Caja(const std::string& texto, UINT icono) {
   MessageBoxW(Dueno(), Ancho(texto).c_str(), Ancho(kTituloAplicacion).c_str(), MB_OK | icono);
 }
 
-void VentanaPrincipal::MostrarMensaje(const std::string& texto) { Caja(texto, 0); }
+void VentanaPrincipal::MostrarMensaje(const std::string& texto, const std::string& detalles) {
+  if (detalles.empty()) return Caja(texto, 0);
+  MostrarCajaConDetalles({Dueno(), Ancho(kTituloAplicacion), Ancho(texto), Ancho(detalles), entorno_.dialogoDeTareas});
+}
 
 void VentanaPrincipal::MostrarError(const std::string& texto) { Caja(texto, MB_ICONERROR); }
 

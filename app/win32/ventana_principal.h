@@ -29,6 +29,9 @@ struct EntornoWin32 {
   std::filesystem::path carpetaInicial;  // where the file dialog opens
   // How to dock: a real child on Windows, a pop-up over the parent under Wine.
   Acoplamiento::Modo acople;
+  // False: a message's details open from a message box in a window of their
+  // own even where the system offers task dialogs.
+  bool dialogoDeTareas = true;
 };
 
 class VentanaPrincipal : public Vista {
@@ -45,7 +48,7 @@ class VentanaPrincipal : public Vista {
 
   // Vista.
   std::optional<std::filesystem::path> ElegirArchivo(const OpcionesArchivo& opciones) override;
-  void MostrarMensaje(const std::string& texto) override;
+  void MostrarMensaje(const std::string& texto, const std::string& detalles) override;
   void MostrarError(const std::string& texto) override;
   void CursorDeEspera(bool activo) override;
   void ActivarTransferencias(bool activas) override;

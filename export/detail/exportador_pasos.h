@@ -72,6 +72,15 @@ class Exportador {
     return IdQueFalta(elemento, hacerPosicion());
   }
   std::string IdQueFalta(const saga::Element& elemento, const Posicion& posicion);
+  // The same as a view of the file's bytes, or of `aparte` when the value had
+  // to be converted (or is missing): the lookups of ExportarAsignaciones, once
+  // per assigned subject and teacher, need no copy of it.
+  template <typename HacerPosicion>
+  std::string_view IdVista(const saga::Element& elemento, std::string& aparte, HacerPosicion hacerPosicion) {
+    if (std::optional<std::string_view> id = elemento.AttributeView("id", aparte)) return RecortarVista(*id);
+    aparte = IdQueFalta(elemento, hacerPosicion());
+    return aparte;
+  }
   // When observing: an id that will not come back from IDSAGA as it is, and
   // one already given by an earlier element of the same list.
   using IdsVistos = tables::TextIndex;  // each id and the first element that had it

@@ -24,6 +24,12 @@ struct Posicion {
 
 // A text read from the document, without the blanks at its ends.
 std::string Recortar(std::string id);
+// The same, without a copy.
+inline std::string_view RecortarVista(std::string_view texto) {
+  while (!texto.empty() && texto.front() == ' ') texto.remove_prefix(1);
+  while (!texto.empty() && texto.back() == ' ') texto.remove_suffix(1);
+  return texto;
+}
 
 // The trimmed `id`; throws ExportError naming element, position, line and file.
 std::string IdObligatorio(const saga::Document& documento, const saga::Element& elemento, const Posicion& posicion);

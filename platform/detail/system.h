@@ -117,6 +117,7 @@ class System {
   virtual Failure Copy(const std::filesystem::path& from, const std::filesystem::path& to) = 0;  // `to` must not exist
   virtual Failure Remove(const std::filesystem::path& file) = 0;
   virtual Failure CreateFolder(const std::filesystem::path& folder) = 0;
+  virtual Failure RemoveFolder(const std::filesystem::path& folder) = 0;  // an empty one
   // Makes the renames inside a folder durable where the system can.
   virtual Failure SyncFolder(const std::filesystem::path& folder) = 0;
 };

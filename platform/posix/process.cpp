@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/error.h"
 #include "platform/process.h"
 #include "platform/utf8_path.h"
 #include "platform/windows_drive.h"
@@ -37,6 +38,17 @@ std::optional<std::string> GetEnv(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+fs::path UserDataFolder(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (const auto data = NonEmptyEnv("XDG_DATA_HOME"); data && PathFromUtf8(*data).is_absolute()) {
+    return PathFromUtf8(*data) / PathFromUtf8(lower);
+  }
+  const auto home = NonEmptyEnv("HOME");
+  if (!home) throw Error("No se sabe dónde guardar los datos de " + std::string(name) + ": faltan las variables XDG_DATA_HOME y HOME");
+  return PathFromUtf8(*home) / ".local" / "share" / PathFromUtf8(lower);
 }
 
 fs::path DriveCRoot() {

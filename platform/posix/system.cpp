@@ -204,6 +204,8 @@ class PosixSystem final : public System {
 
   Failure CreateFolder(const fs::path& folder) override { return Checked(::mkdir(folder.c_str(), 0777)); }
 
+  Failure RemoveFolder(const fs::path& folder) override { return Checked(::rmdir(folder.c_str())); }
+
   Failure SyncFolder(const fs::path& folder) override {
     const int fd = RetryOnInterrupt([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return LastError();

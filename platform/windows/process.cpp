@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/error.h"
 #include "platform/process.h"
+#include "platform/utf8_path.h"
 #include "platform/wide_text.h"
 #include "platform/windows_drive.h"
 
@@ -66,6 +68,12 @@ std::optional<std::string> GetEnv(const char* name) {
     if (length < value.size()) return Utf8FromWide(std::wstring_view(value.data(), length));
     value.resize(length);  // length counts the terminating null here
   }
+}
+
+fs::path UserDataFolder(std::string_view name) {
+  const auto local = GetEnv("LOCALAPPDATA");
+  if (!local || local->empty()) throw Error("No se sabe dónde guardar los datos de " + std::string(name) + ": falta la variable LOCALAPPDATA");
+  return PathFromUtf8(*local) / PathFromUtf8(name);
 }
 
 fs::path DriveCRoot() { return fs::path("C:\\"); }

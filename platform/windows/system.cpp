@@ -247,6 +247,8 @@ class WindowsSystem final : public System {
 
   Failure CreateFolder(const fs::path& folder) override { return Checked(CreateDirectoryW(folder.c_str(), nullptr)); }
 
+  Failure RemoveFolder(const fs::path& folder) override { return Checked(RemoveDirectoryW(folder.c_str())); }
+
   // A folder's entries are made durable by the file system's own journal.
   Failure SyncFolder(const fs::path&) override { return std::nullopt; }
 };

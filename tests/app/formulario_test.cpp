@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 #include "tables/transfer_lock.h"
+#include "transferencia/informe.h"
+#include "transferencia/presentacion.h"
 #include "transferencia/transferencia.h"
 
 namespace fs = std::filesystem;
@@ -239,6 +242,115 @@ TEST_F(ConElServicio, AFileWhoseRootIsNotDocumentIsRefusedInBothDirections) {
   EXPECT_FALSE(vista_.espera);
 }
 
+// --- The final message's details --------------------------------------------
+
+namespace pt = pontexa::transferencia;
+
+// What `comprobar` would say of the same transfer: its warnings, in its
+// text, and its result.
+struct Comprobacion {
+  pt::Resultado resultado;
+  std::string avisos;
+};
+
+class Detalles : public ConElServicio {
+ protected:
+  Comprobacion Comprobar(pt::Direccion direccion) {
+    pt::Informe informe{pt::Formato::Texto};
+    Comprobacion comprobacion;
+    comprobacion.resultado = pt::Transferir(
+        {.direccion = direccion, .modo = pt::Modo::Comprobar, .archivo = saga_, .carpeta = intercambio_,
+         .ajustes = pontexa::text::RegionalSettings::FromEnvironment(), .observador = &informe});
+    std::ostringstream avisos;
+    pt::EscribirAvisos(informe, avisos);
+    comprobacion.avisos = avisos.str();
+    return comprobacion;
+  }
+  // The sample school, and for an import Mirvane's days and solution.
+  void Instituto(bool resuelto) {
+    fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/saga/instituto.xml", saga_,
+                  fs::copy_options::overwrite_existing);
+    if (!resuelto) return;
+    pt::Transferir({.direccion = pt::Direccion::Exportar, .archivo = saga_, .carpeta = intercambio_, .ajustes = {','}});
+    for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
+      fs::copy_file(pontexa::test_support::SourceDir() / "ejemplos/qorda" / tabla, intercambio_ / tabla,
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+  static bool Contiene(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+  }
+};
+
+// The sample school's export loses three things a school must hear of (an
+// unknown teacher and subject leave CPROF and CASIG empty, hours "dos" count
+// as 1: 8 warnings) and changes 16 codes to keep them unique. The final
+// message stays "Proceso finalizado" and carries all of it, grouped as
+// `comprobar` groups it, with the records of each table.
+TEST_F(Detalles, ExportOfTheSampleSchoolCarriesItsWarningsAndTheRecordsOfEachTable) {
+  Instituto(false);
+  const Comprobacion comprobacion = Comprobar(pt::Direccion::Exportar);
+  ASSERT_EQ(comprobacion.resultado.avisos, 8u + 16u);
+  Formulario& form = Abrir();
+  vista_.respuestas.push_back(saga_);
+  form.BExportarClick();
+
+  ASSERT_TRUE(vista_.errores.empty()) << vista_.errores.front();
+  ASSERT_EQ(vista_.mensajes, (std::vector<std::string>{"Proceso finalizado"}));
+  const std::string& detalles = vista_.detalles.front();
+  EXPECT_TRUE(Contiene(detalles, "Exportación de '" + Utf8(saga_) + "' a la carpeta de intercambio '" +
+                                     Utf8(intercambio_) + "'.\n"))
+      << detalles;
+  std::string tablas = "Tablas escritas:\n";
+  for (const auto& [tabla, registros] : comprobacion.resultado.tablas) {
+    tablas += "  " + tabla + ": " + std::to_string(registros) + (registros == 1 ? " registro\n" : " registros\n");
+  }
+  EXPECT_EQ(comprobacion.resultado.tablas.size(), 6u);
+  EXPECT_TRUE(Contiene(detalles, tablas)) << detalles;
+  // comprobar's own text, whole: the first 10 of each kind and the count.
+  EXPECT_TRUE(Contiene(detalles, comprobacion.avisos)) << detalles;
+  EXPECT_TRUE(Contiene(detalles, "Códigos cambiados para que no se repitan (16):\n  codigo_cambiado (16):\n"));
+  EXPECT_TRUE(Contiene(detalles, "    … y 6 más\n"));
+  EXPECT_TRUE(Contiene(detalles, "Avisos (8):\n"));
+  for (const char* tipo : {"profesor_desconocido", "asignatura_desconocida"}) {
+    EXPECT_TRUE(Contiene(detalles, std::string("  ") + tipo + " (")) << tipo << "\n" << detalles;
+  }
+  // The service made no copy here: no way back is promised.
+  EXPECT_FALSE(Contiene(detalles, "Copia de lo sustituido"));
+}
+
+// The import tells what the new time-tables section holds, as pontexa-cli
+// does after a finished import.
+TEST_F(Detalles, ImportCarriesTheCountsOfTheNewSection) {
+  Instituto(true);
+  const Comprobacion comprobacion = Comprobar(pt::Direccion::Importar);
+  ASSERT_TRUE(comprobacion.resultado.completa);
+  std::ostringstream resumen;
+  pt::EscribirResumen(comprobacion.resultado, resumen);
+  Formulario& form = Abrir();
+  vista_.respuestas.push_back(saga_);
+  form.BImportarClick();
+
+  ASSERT_TRUE(vista_.errores.empty()) << vista_.errores.front();
+  ASSERT_EQ(vista_.mensajes, (std::vector<std::string>{"Proceso finalizado"}));
+  const std::string& detalles = vista_.detalles.front();
+  EXPECT_TRUE(Contiene(detalles, "Importación de la carpeta de intercambio '" + Utf8(intercambio_) + "' a '" +
+                                     Utf8(saga_) + "'.\n\nEscrito en el archivo de SAGA:\n  " + resumen.str()))
+      << detalles;
+  EXPECT_TRUE(Contiene(resumen.str(), "time-tables: ")) << resumen.str();
+  EXPECT_GT(comprobacion.resultado.seccion.entradas, 0u);
+  EXPECT_TRUE(Contiene(detalles, comprobacion.avisos.empty() ? "Sin avisos.\n" : comprobacion.avisos)) << detalles;
+}
+
+// A message that is no transfer's end carries nothing more.
+TEST_F(Detalles, NoFileAndErrorsCarryNoDetails) {
+  Formulario& form = Abrir();
+  vista_.respuestas.push_back(carpeta_ / "otro.xml");
+  form.BExportarClick();
+  EXPECT_EQ(vista_.mensajes, (std::vector<std::string>{"No existe archivo"}));
+  EXPECT_EQ(vista_.detalles, (std::vector<std::string>{""}));
+}
+
 // The dialog's import holds the SAGA file before it reads it. Another
 // program's import into the same file, saved while the dialog waits for it,
 // is in the file the dialog then saves.
@@ -411,6 +523,9 @@ TEST_P(ModoAutomatico, RunsBeforeTheDialogShowsClosesAndLeavesTheStatus) {
 
   ASSERT_EQ(vista_.pedidos.size(), 1u);
   EXPECT_EQ(vista_.mensajes.size(), 1u);
+  // Docked under Mirvane, the final message carries its details too.
+  ASSERT_EQ(vista_.detalles.size(), 1u);
+  EXPECT_EQ(vista_.detalles.front().empty(), !caso.conArchivo);
   EXPECT_EQ(vista_.cierres, 1);
   EXPECT_EQ(Estado(), std::string("[Transformadores]\r\nTransformado=") + caso.estado + "\r\n");
 }

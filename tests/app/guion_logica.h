@@ -28,6 +28,10 @@ class TransferenciasGuionadas : public Transferencias {
   std::string textoDelFallo = "No se puede crear la tabla 'ASIGNOMT'";
   std::function<void()> durante;      // runs inside each transfer
   std::vector<Observador*> observadores;  // what each transfer was given to tell
+  // What a finished transfer returns (its direction and file filled in) and
+  // what it tells its observer first.
+  transferencia::Resultado resultado;
+  std::vector<Aviso> avisos;
 
   transferencia::Resultado Transferir(transferencia::Direccion direccion, const std::filesystem::path& archivo,
                                       Observador& observador) override {
@@ -39,11 +43,12 @@ class TransferenciasGuionadas : public Transferencias {
     observadores.push_back(&observador);
     if (durante) durante();
     if (fallaEn == nombre) throw std::runtime_error(textoDelFallo);
-    transferencia::Resultado resultado;
-    resultado.direccion = direccion;
-    resultado.archivo = archivo;
-    resultado.completa = true;
-    return resultado;
+    for (const Aviso& aviso : avisos) observador.Avisar(aviso);
+    transferencia::Resultado hecho = resultado;
+    hecho.direccion = direccion;
+    hecho.archivo = archivo;
+    hecho.completa = true;
+    return hecho;
   }
 };
 
@@ -55,6 +60,7 @@ class VistaGuionada : public Vista {
   std::deque<std::optional<std::filesystem::path>> respuestas;
   std::vector<OpcionesArchivo> pedidos;
   std::vector<std::string> mensajes;
+  std::vector<std::string> detalles;  // of each message, "" for none
   std::vector<std::string> errores;
   std::vector<std::string> ayuda;  // "Contenido", "Tema <n>"
   bool existe = true;
@@ -77,9 +83,10 @@ class VistaGuionada : public Vista {
     respuestas.pop_front();
     return respuesta;
   }
-  void MostrarMensaje(const std::string& texto) override {
+  void MostrarMensaje(const std::string& texto, const std::string& detallesDelMensaje) override {
     if (alMostrarMensaje) alMostrarMensaje(texto);
     mensajes.push_back(texto);
+    detalles.push_back(detallesDelMensaje);
   }
   void MostrarError(const std::string& texto) override { errores.push_back(texto); }
   void CursorDeEspera(bool activo) override { espera = activo; }

@@ -21,9 +21,10 @@ TEST(SeamsDePrueba, AnswerTheFileDialogAndConfirmMessages) {
   VistaConSeams elegido(real, std::string("/tmp/centro.xml"), true);
   EXPECT_EQ(elegido.ElegirArchivo(kOpciones), fs::path("/tmp/centro.xml"));
   testing::internal::CaptureStderr();
-  elegido.MostrarMensaje("Proceso finalizado");
+  elegido.MostrarMensaje("Proceso finalizado", "Tablas escritas:\n  ASIGNOMT: 3 registros\n");
   elegido.MostrarError("Fallo.");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mensaje: Proceso finalizado\nError: Fallo.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Mensaje: Proceso finalizado\n  Tablas escritas:\n    ASIGNOMT: 3 registros\nError: Fallo.\n");
   EXPECT_TRUE(real.mensajes.empty());
   EXPECT_TRUE(real.pedidos.empty());
 
@@ -35,8 +36,9 @@ TEST(SeamsDePrueba, AnswerTheFileDialogAndConfirmMessages) {
 
   VistaConSeams cancelado(real, std::string(), false);
   EXPECT_EQ(cancelado.ElegirArchivo(kOpciones), std::nullopt);
-  cancelado.MostrarMensaje("Hola");
+  cancelado.MostrarMensaje("Hola", "detalles");
   EXPECT_EQ(real.mensajes, (std::vector<std::string>{"Hola"}));
+  EXPECT_EQ(real.detalles, (std::vector<std::string>{"detalles"}));
 
   VistaConSeams sinSeams(real, std::nullopt, false);
   real.respuestas.push_back(fs::path("elegido.xml"));

@@ -178,3 +178,41 @@ TEST(Chm, UnArchivoQueNoEsChmSeRechaza) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Fuente(const std::string& archivo) {
+  return ReadBytes(pontexa::test_support::SourceDir() / "ayuda" / archivo);
+}
+
+// Every link of every page lands on a page the help holds.
+TEST_F(ChmConstruido, CadaEnlaceLlevaAUnaPaginaDeLaAyuda) {
+  for (const std::string& pagina : Paginas()) {
+    if (pagina.size() < 4 || pagina.substr(pagina.size() - 4) != ".htm") continue;
+    const std::string html = Fuente(pagina);
+    for (std::size_t en = html.find("href=\""); en != std::string::npos; en = html.find("href=\"", en + 1)) {
+      const std::size_t inicio = en + 6;
+      const std::string destino = html.substr(inicio, html.find('"', inicio) - inicio);
+      if (destino.find(':') != std::string::npos) continue;  // another site
+      EXPECT_TRUE(chm_.directorio.count("/" + destino.substr(0, destino.find('#')))) << pagina << " -> " << destino;
+    }
+  }
+}
+
+// The page on going back to the data a transfer replaced, for a user who
+// never opens a console: in Windows-1252 as the others, reached from the
+// contents, the index, the start page and every page that tells of a
+// transfer's end.
+TEST(Ayuda, RecuperarLosDatosAnterioresSeAlcanzaDesdeDondeSeHablaDeTransferir) {
+  const std::string pagina = Fuente("recuperar.htm");
+  EXPECT_NE(pagina.find("charset=windows-1252"), std::string::npos);
+  EXPECT_NE(pagina.find("<title>Recuperar los datos anteriores</title>"), std::string::npos);
+  EXPECT_NE(pagina.find("Volver atr\xE1s a mano"), std::string::npos);  // "á" in Windows-1252
+  EXPECT_NE(pagina.find("pontexa-cli deshacer"), std::string::npos);
+  for (const char* archivo : {"contenido.hhc", "indice.hhk", "index.htm", "exportar.htm", "importar.htm",
+                              "mensajes.htm", "SAGA.hhp"}) {
+    EXPECT_NE(Fuente(archivo).find("recuperar.htm"), std::string::npos) << archivo;
+  }
+}
+
+}  // namespace

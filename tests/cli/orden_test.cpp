@@ -44,7 +44,7 @@ TEST(OrdenCli, WrongUseSaysWhatIsWrongAndExitsWithTwo) {
     std::vector<std::string> argumentos;
     const char* problema;
   } casos[] = {
-      {{}, "falta la orden: exportar, importar o comprobar"},
+      {{}, "falta la orden: exportar, importar, comprobar, historial o deshacer"},
       {{"comprobar"}, "falta la dirección tras comprobar: exportar o importar"},
       {{"comprobar", "exportar"}, "falta el archivo de SAGA tras 'comprobar exportar'"},
       {{"importar", "--carpeta", "q"}, "falta el archivo de SAGA tras 'importar'"},

@@ -97,6 +97,10 @@ class FaultingSystem final : public System {
     if (Fails(Operation::CreateFolder, folder)) return SystemError::FromErrno(EACCES, Cause::Denied);
     return Real().CreateFolder(folder);
   }
+  Failure RemoveFolder(const fs::path& folder) override {
+    if (Fails(Operation::Remove, folder)) return SystemError::FromErrno(EACCES, Cause::Denied);
+    return Real().RemoveFolder(folder);
+  }
   // Best effort in the layer: a failure there would change nothing.
   Failure SyncFolder(const fs::path& folder) override { return Real().SyncFolder(folder); }
 

@@ -30,16 +30,21 @@ class Ejecucion final : public Observador {
 
   // What the steps are given: this, or nothing in a real run nobody observes
   // (the steps then do no extra work).
-  Observador* ParaLosPasos() { return EsComprobacion() || peticion_.observador ? this : nullptr; }
+  Observador* ParaLosPasos() { return EsComprobacion() || peticion_.observador || registro_ ? this : nullptr; }
+
+  // Also hears every case: the report a real run keeps with its copy.
+  void Registrar(Observador* registro) { registro_ = registro; }
 
   // A case of the transfer itself.
   void Avisar(Aviso aviso) override {
     ++resultado.avisos;
+    if (registro_) registro_->Avisar(aviso);
     if (peticion_.observador) peticion_.observador->Avisar(std::move(aviso));
   }
   // A dry run goes on after an error, to find the next one; a real run stops.
   bool Fallar(Aviso error) override {
     ++resultado.errores;
+    if (registro_) registro_->Fallar(error);
     if (peticion_.observador) peticion_.observador->Fallar(std::move(error));
     return EsComprobacion();
   }
@@ -60,6 +65,7 @@ class Ejecucion final : public Observador {
 
  private:
   const Peticion& peticion_;
+  Observador* registro_ = nullptr;
 };
 
 // Runs `trabajo`; an allocation that fails inside it becomes an error that

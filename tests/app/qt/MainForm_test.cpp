@@ -79,6 +79,10 @@ TEST_F(Dialogo, ExportClickShowsTheHourglassThenDisablesTheRealButtons) {
   EXPECT_EQ(cursorDurante, Qt::WaitCursor);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(dialogos_.mensajes, (std::vector<QString>{"Proceso finalizado"}));
+  // The box gets the logic's details, accents and all.
+  ASSERT_EQ(dialogos_.detalles.size(), 1u);
+  EXPECT_TRUE(dialogos_.detalles.front().startsWith(QString::fromUtf8("Exportación de '")))
+      << dialogos_.detalles.front().toStdString();
   EXPECT_TRUE(activosDuranteElMensaje);
   EXPECT_TRUE(BotonesInactivos());
   EXPECT_TRUE(form.Button1->isEnabled());

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QTest>
 #include <QTreeView>
 
@@ -162,6 +163,44 @@ TEST_P(TituloDeLaCaja, FitsAWindowManagersTitleBarWhole) {
   const int barra = 24 + 3 * 32 + 2 * 8 + QFontMetrics(titulo).horizontalAdvance("Pontexa");
   EXPECT_GE(caja->width(), barra);
   EXPECT_EQ(caja->button(QMessageBox::Ok)->text().remove('&'), "Aceptar");
+}
+
+// The final message's details: folded behind one Spanish button beside the
+// one answer, shown whole and unwrapped in a fixed-width font once opened,
+// folded again by the same button. A message without details is the plain box.
+TEST(CajaConDetalles, FoldsTheDetailsBehindTheirOwnButton) {
+  const QString detalles = QString::fromUtf8(
+      "Tablas escritas:\n  ASIGNOMT: 34 registros\n\nAvisos (1):\n  profesor_desconocido (1):\n"
+      "    - El profesor 'P99' del grupo '1ESO-A' no existe: CPROF queda vacío\n");
+  const auto caja = CrearCajaConDetalles(nullptr, "Proceso finalizado", detalles);
+  caja->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(caja.get()));
+  EXPECT_EQ(caja->text(), "Proceso finalizado");
+  EXPECT_EQ(caja->detailedText(), detalles);
+  ASSERT_EQ(caja->buttons().size(), 2);
+  EXPECT_EQ(caja->button(QMessageBox::Ok)->text().remove('&'), "Aceptar");
+  QAbstractButton* boton = nullptr;
+  for (QAbstractButton* b : caja->buttons()) {
+    if (caja->buttonRole(b) == QMessageBox::ActionRole) boton = b;
+  }
+  ASSERT_NE(boton, nullptr);
+  EXPECT_EQ(boton->text(), "Mostrar detalles...");
+  auto* area = caja->findChild<QTextEdit*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_FALSE(area->isVisible());
+
+  boton->click();
+  EXPECT_TRUE(area->isVisible());
+  EXPECT_EQ(area->toPlainText(), detalles);
+  EXPECT_EQ(boton->text(), "Ocultar detalles...");
+  EXPECT_TRUE(QFontInfo(area->font()).fixedPitch());
+  EXPECT_EQ(area->lineWrapMode(), QTextEdit::NoWrap);
+  boton->click();
+  EXPECT_FALSE(area->isVisible());
+
+  const auto sola = CrearCajaConDetalles(nullptr, "No existe archivo", {});
+  EXPECT_EQ(sola->buttons().size(), 1);
+  EXPECT_EQ(sola->findChild<QTextEdit*>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cajas, TituloDeLaCaja,

@@ -35,6 +35,7 @@ class DialogosGuionados : public Dialogos {
   std::vector<OpcionesArchivo> pedidos;
   std::vector<QWidget*> padres;
   std::vector<QString> mensajes;
+  std::vector<QString> detalles;  // of each message, empty for none
   std::vector<QString> errores;
   // Called while a message box would be open, before it is confirmed.
   std::function<void(const QString&)> alMostrarMensaje;
@@ -47,9 +48,10 @@ class DialogosGuionados : public Dialogos {
     respuestas.pop_front();
     return respuesta;
   }
-  void Mensaje(QWidget*, const QString& texto) override {
+  void Mensaje(QWidget*, const QString& texto, const QString& detallesDelMensaje) override {
     if (alMostrarMensaje) alMostrarMensaje(texto);
     mensajes.push_back(texto);
+    detalles.push_back(detallesDelMensaje);
   }
   void Error(QWidget*, const QString& texto) override { errores.push_back(texto); }
 };

@@ -182,11 +182,41 @@ TEST_F(ServidorX, ExportDocksIntoTheGivenWindowFinishesClosesAndLeavesOne) {
   Lanzar("EXPORTAR " + Hex(padre_), saga_.string());
   EsperarFin();
   EXPECT_EQ(Mensajes(), "Mensaje: Proceso finalizado\n") << Salida();
+  // Docked under Mirvane the final message carries its details too: the
+  // sample school's 8 warnings and 16 changed codes.
+  for (const char* linea : {"\n  Tablas escritas:\n", "\n  Códigos cambiados para que no se repitan (16):\n",
+                            "\n  Avisos (8):\n"}) {
+    EXPECT_NE(Salida().find(linea), std::string::npos) << linea << Salida();
+  }
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=1\r\n");
   for (const char* tabla : {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "ASIGT", "DIASHORAST"}) {
     EXPECT_TRUE(fs::exists(carpeta_ / "c" / "QORDA" / (std::string(tabla) + ".DBF"))) << tabla;
   }
   EXPECT_FALSE(HijosQueLlegaron().empty()) << "the dialog never became a child of the parent window";
+}
+
+// Qt's real message box on a real X server: the final message of the sample
+// school's export keeps its text and its one answer, and folds its details
+// behind a Spanish button; opened, they show whole (warnings grouped as
+// `comprobar` groups them). Leaves the picture in the scratch folder.
+TEST_F(ServidorX, FinalMessageFoldsItsDetailsBehindASpanishButton) {
+  const fs::path foto = carpeta_ / "detalles.png";
+  ProcessOptions opciones;
+  opciones.timeLimit = 120s;
+  opciones.environment = {{"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"}};
+  const ProcessResult hecho = RunProcess({PONTEXA_CAPTURA, "--detalles", saga_.string(), foto.string()}, opciones);
+  ASSERT_FALSE(hecho.timedOut) << hecho.out << hecho.err;
+  EXPECT_EQ(hecho.exitCode, 0) << hecho.out << hecho.err;
+  EXPECT_EQ(hecho.out.rfind("Texto: Proceso finalizado\nBotones: 2\nBotón: Aceptar\nBotón: Mostrar detalles...\n"
+                            "Botón: Ocultar detalles...\nDetalles visibles: sí\nExportación de '",
+                            0),
+            0u)
+      << hecho.out;
+  for (const char* linea : {"\nTablas escritas:\n  ASIGNOMT: ", "\nCódigos cambiados para que no se repitan (16):\n",
+                            "\n    … y 6 más\n", "\nAvisos (8):\n"}) {
+    EXPECT_NE(hecho.out.find(linea), std::string::npos) << linea << hecho.out;
+  }
+  EXPECT_TRUE(fs::exists(foto));
 }
 
 // Shown inside the parent (a word that runs nothing, or after a failed

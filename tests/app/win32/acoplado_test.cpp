@@ -156,7 +156,7 @@ class Acoplado : public ::testing::Test {
     std::error_code error;
     fs::remove(kEstado, error);
     for (const wchar_t* variable : {L"PONTEXA_MIRVANE_INI", L"PONTEXA_PRUEBA_SIN_MENSAJES", L"PONTEXA_PRUEBA_ARCHIVO",
-                                    L"PONTEXA_PRUEBA_ACOPLE"}) {
+                                    L"PONTEXA_PRUEBA_ACOPLE", L"PONTEXA_PRUEBA_SIN_DIALOGO_DE_TAREAS"}) {
       SetEnvironmentVariableW(variable, nullptr);
     }
   }
@@ -308,6 +308,116 @@ TEST_F(Acoplado, ExportRunsDockedWritesTheSixTablesAndLeavesStatusOne) {
   }
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=1\r\n");
 }
+
+// A window's text as the window itself gives it (a control of another
+// process keeps its own: an edit control's is not its window text).
+std::wstring TextoPedido(HWND ventana) {
+  DWORD_PTR largo = 0;
+  if (!SendMessageTimeoutW(ventana, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &largo)) return {};
+  std::wstring texto(largo + 1, L'\0');
+  DWORD_PTR copiado = 0;
+  if (!SendMessageTimeoutW(ventana, WM_GETTEXT, texto.size(), reinterpret_cast<LPARAM>(texto.data()), SMTO_ABORTIFHUNG,
+                           5000, &copiado)) {
+    return {};
+  }
+  texto.resize(copiado);
+  return texto;
+}
+
+// The window among `ventanas` whose text starts with `inicio`.
+HWND QueEmpiezaPor(const std::vector<HWND>& ventanas, const std::wstring& inicio) {
+  for (HWND w : ventanas) {
+    if (TextoPedido(w).rfind(inicio, 0) == 0) return w;
+  }
+  return nullptr;
+}
+
+// The final message of the sample school's export, docked under Mirvane,
+// carries its details folded: a task dialog's expandable information, or,
+// where there is no task dialog, a message box whose "Detalles..." opens
+// them in a window of their own. Either way the box says "Proceso
+// finalizado", and once asked for, the details are on the screen: the
+// tables and the warnings grouped as comprobar groups them. Leaves a
+// picture beside the test program (detalles-*.png).
+struct FormaDeDetalles {
+  const char* nombre;
+  bool dialogoDeTareas;
+  const wchar_t* boton;  // what opens them
+};
+
+class FinalConDetalles : public Acoplado, public ::testing::WithParamInterface<FormaDeDetalles> {};
+
+TEST_P(FinalConDetalles, FinalMessageShowsTheDetailsWhenAsked) {
+  const FormaDeDetalles& forma = GetParam();
+  CrearPadre(0, 0, 900, 600);
+  std::error_code error;
+  fs::create_directories(kQorda, error);
+  for (const wchar_t* tabla : kTablas) fs::remove(kQorda / tabla, error);
+  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ARCHIVO", RutaWindows(PONTEXA_SOURCE_DIR "/ejemplos/saga/instituto.xml").c_str());
+  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_SIN_DIALOGO_DE_TAREAS", forma.dialogoDeTareas ? nullptr : L"1");
+  Arrancar("exportar", Hexadecimal(padre_));
+
+  HWND caja = nullptr;
+  ASSERT_TRUE(EsperarA([&] { return (caja = VentanaDelProceso(proceso_.dwProcessId, L"#32770", L"Pontexa")) != nullptr; }));
+  ASSERT_TRUE(EsperarA([&] { return PorTexto(caja, forma.boton) != nullptr; }, 30)) << "no \"" << fs::path(forma.boton).string() << "\"";
+  EXPECT_NE(PorTexto(caja, L"Proceso finalizado"), nullptr);
+  // Folded: nothing of them on the screen yet.
+  const std::wstring inicio = L"Exportaci\u00f3n de '";
+  HWND plegados = QueEmpiezaPor(Descendientes(caja), inicio);
+  EXPECT_TRUE(plegados == nullptr || !IsWindowVisible(plegados));
+
+  PostMessageW(PorTexto(caja, forma.boton), BM_CLICK, 0, 0);
+  HWND detalles = nullptr, ventana = nullptr;
+  ASSERT_TRUE(EsperarA([&] {
+    ventana = forma.dialogoDeTareas ? caja : VentanaDelProceso(proceso_.dwProcessId, L"PontexaDetalles");
+    if (ventana == nullptr) return false;
+    detalles = QueEmpiezaPor(Descendientes(ventana), inicio);
+    return detalles != nullptr && IsWindowVisible(detalles);
+  }, 30));
+  const std::wstring texto = TextoPedido(detalles);
+  for (const wchar_t* parte : {L"Tablas escritas:", L"  ASIGNOMT: ",
+                               L"C\u00f3digos cambiados para que no se repitan (16):", L"\u2026 y 6 m\u00e1s",
+                               L"Avisos (8):"}) {
+    EXPECT_NE(texto.find(parte), std::wstring::npos) << fs::path(parte).string();
+  }
+  if (!forma.dialogoDeTareas) {
+    EXPECT_EQ(GetWindow(ventana, GW_OWNER), caja);
+  }
+  // Whole on the screen, on a small one too (1024 x 768 here).
+  RECT zona;
+  const RECT pantalla = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const auto entera = [&] {
+    RECT otra, dentro;
+    GetWindowRect(caja, &zona);
+    GetWindowRect(ventana, &otra);
+    UnionRect(&zona, &zona, &otra);
+    return IntersectRect(&dentro, &zona, &pantalla) && EqualRect(&dentro, &zona);
+  };
+  EXPECT_TRUE(EsperarA(entera, 30)) << zona.left << "," << zona.top << " - " << zona.right << "," << zona.bottom;
+  IntersectRect(&zona, &zona, &pantalla);
+  // What a person sees: the details' text drawn on the screen (dark letters
+  // on a light ground in their area), then a picture of the box and them.
+  EXPECT_TRUE(EsperarA([&] {
+    RECT area;
+    GetWindowRect(detalles, &area);
+    const Imagen imagen = Imagen::DeLaPantalla(area);
+    const RECT toda = {0, 0, imagen.Ancho(), imagen.Alto()};
+    const int letras = imagen.Contar(toda, [](Color c) { return c.r + c.g + c.b < 200; });
+    const int fondo = imagen.Contar(toda, [](Color c) { return c.r + c.g + c.b > 600; });
+    return letras > 500 && fondo > imagen.Ancho() * imagen.Alto() / 2;
+  }, 30));
+  Imagen::DeLaPantalla(zona).GuardarPng(fs::path(RutaWindows(PONTEXA_BINARY_DIR)) / "tests" / "app" / "win32" /
+                                        (std::string("detalles-") + forma.nombre + ".png"));
+
+  PostMessageW(caja, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(EsperarFin());
+  EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formas, FinalConDetalles,
+                         ::testing::Values(FormaDeDetalles{"DialogoDeTareas", true, L"Mostrar detalles"},
+                                           FormaDeDetalles{"CajaYVentana", false, L"Detalles..."}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 // How the user leaves the waiting dialog: a click on "&Salir", its Alt+S, or
 // Enter on it (it has the focus when the dialog shows).

@@ -1,0 +1,111 @@
+#include "app/detalles.h"
+
+#include <sstream>
+#include <string_view>
+
+#include "platform/utf8_path.h"
+#include "transferencia/presentacion.h"
+
+namespace pontexa::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using transferencia::Direccion;
+
+// Each line of `texto` indented by two spaces.
+void Sangrado(const std::string& texto, std::ostream& salida) {
+  std::istringstream lineas(texto);
+  for (std::string linea; std::getline(lineas, linea);) salida << "  " << linea << '\n';
+}
+
+// A kept file named from the copy's folder when it lies inside it.
+std::string NombreEnLaCopia(const fs::path& carpeta, const fs::path& guardado) {
+  const fs::path relativo = guardado.lexically_relative(carpeta);
+  if (relativo.empty() || *relativo.begin() == "..") return platform::Quoted(guardado);
+  return platform::Utf8(relativo);
+}
+
+// More than one file, all kept in one folder under their own names and all
+// going back into one folder.
+bool MismaCarpetaYNombres(const std::vector<ArchivoGuardado>& archivos) {
+  if (archivos.size() < 2) return false;
+  for (const ArchivoGuardado& archivo : archivos) {
+    if (archivo.guardado.filename() != archivo.destino.filename() ||
+        archivo.guardado.parent_path() != archivos.front().guardado.parent_path() ||
+        archivo.destino.parent_path() != archivos.front().destino.parent_path()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::ostream& salida) {
+  salida << "\nCopia de lo sustituido: " << platform::Quoted(copia.carpeta) << '\n'
+         << "Para volver a los datos anteriores:\n";
+  const std::size_t numero = copia.numero.value_or(1);
+  salida << "  - con la orden «pontexa-cli deshacer";
+  if (numero != 1) salida << ' ' << numero;
+  salida << "» (la transferencia " << numero << " de «pontexa-cli historial»);\n";
+  // Mirvane keeps its tables open: the files go back while it is closed.
+  salida << "  - o a mano" << (direccion == Direccion::Exportar ? ", con Mirvane cerrado" : "")
+         << ": copie de esa carpeta\n";
+  if (MismaCarpetaYNombres(copia.archivos)) {
+    // The six tables: one line, short enough for a box.
+    const fs::path desde = copia.archivos.front().guardado.parent_path();
+    salida << "      ";
+    if (desde != copia.carpeta) salida << "de su carpeta «" << NombreEnLaCopia(copia.carpeta, desde) << "»: ";
+    for (std::size_t i = 0; i < copia.archivos.size(); ++i) {
+      salida << (i == 0 ? "" : i + 1 == copia.archivos.size() ? " y " : ", ")
+             << platform::Utf8(copia.archivos[i].guardado.filename());
+    }
+    salida << " a " << platform::Quoted(copia.archivos.front().destino.parent_path()) << '\n';
+  } else {
+    for (const ArchivoGuardado& archivo : copia.archivos) {
+      salida << "      " << NombreEnLaCopia(copia.carpeta, archivo.guardado) << " a "
+             << platform::Quoted(archivo.destino) << '\n';
+    }
+  }
+  for (const fs::path& nuevo : copia.nuevos) {
+    salida << "    y borre " << platform::Quoted(nuevo) << ", que no existía antes\n";
+  }
+  salida << "La página «Recuperar los datos anteriores» de la ayuda lo explica paso a paso.\n";
+}
+
+}  // namespace
+
+std::optional<CopiaDeLoSustituido> CopiaDe(const transferencia::Resultado& resultado) {
+  if (!resultado.copia) return std::nullopt;
+  CopiaDeLoSustituido copia{*resultado.copia, std::nullopt, {}, {}};
+  if (resultado.numeroDeCopia > 0) copia.numero = resultado.numeroDeCopia;
+  // Each replaced file is kept under its own name in the entry's "antes".
+  for (const fs::path& sustituido : resultado.sustituidos) {
+    copia.archivos.push_back({*resultado.copia / "antes" / sustituido.filename(), sustituido});
+  }
+  return copia;
+}
+
+std::string DetallesDelFinal(const transferencia::Resultado& resultado, const transferencia::Informe& informe,
+                             const std::optional<CopiaDeLoSustituido>& copia) {
+  std::ostringstream salida;
+  std::ostringstream resumen;
+  transferencia::EscribirResumen(resultado, resumen);
+  if (resultado.direccion == Direccion::Exportar) {
+    salida << "Exportación de " << platform::Quoted(resultado.archivo) << " a la carpeta de intercambio "
+           << platform::Quoted(resultado.carpeta) << ".\n\nTablas escritas:\n";
+  } else {
+    salida << "Importación de la carpeta de intercambio " << platform::Quoted(resultado.carpeta) << " a "
+           << platform::Quoted(resultado.archivo) << ".\n\nEscrito en el archivo de SAGA:\n";
+  }
+  Sangrado(resumen.str(), salida);
+  salida << '\n';
+  if (informe.Avisos().Total() + informe.CodigosCambiados().Total() == 0) {
+    salida << "Sin avisos.\n";
+  } else {
+    transferencia::EscribirAvisos(informe, salida);
+  }
+  if (copia) EscribirCopia(*copia, resultado.direccion, salida);
+  return salida.str();
+}
+
+}  // namespace pontexa::app
