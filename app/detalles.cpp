@@ -3,7 +3,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/error.h"
 #include "platform/utf8_path.h"
+#include "transferencia/copias.h"
 #include "transferencia/presentacion.h"
 
 namespace pontexa::app {
@@ -49,8 +51,10 @@ void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::o
   salida << "» (la transferencia " << numero << " de «pontexa-cli historial»);\n";
   // Mirvane keeps its tables open: the files go back while it is closed.
   salida << "  - o a mano" << (direccion == Direccion::Exportar ? ", con Mirvane cerrado" : "")
-         << ": copie de esa carpeta\n";
-  if (MismaCarpetaYNombres(copia.archivos)) {
+         << (copia.archivos.empty() ? ":\n" : ": copie de esa carpeta\n");
+  if (copia.archivos.empty()) {
+    // Nothing stood there before: going back is removing what came.
+  } else if (MismaCarpetaYNombres(copia.archivos)) {
     // The six tables: one line, short enough for a box.
     const fs::path desde = copia.archivos.front().guardado.parent_path();
     salida << "      ";
@@ -67,7 +71,8 @@ void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::o
     }
   }
   for (const fs::path& nuevo : copia.nuevos) {
-    salida << "    y borre " << platform::Quoted(nuevo) << ", que no existía antes\n";
+    salida << (copia.archivos.empty() ? "      borre " : "    y borre ") << platform::Quoted(nuevo)
+           << ", que no existía antes\n";
   }
   salida << "La página «Recuperar los datos anteriores» de la ayuda lo explica paso a paso.\n";
 }
@@ -78,7 +83,22 @@ std::optional<CopiaDeLoSustituido> CopiaDe(const transferencia::Resultado& resul
   if (!resultado.copia) return std::nullopt;
   CopiaDeLoSustituido copia{*resultado.copia, std::nullopt, {}, {}};
   if (resultado.numeroDeCopia > 0) copia.numero = resultado.numeroDeCopia;
-  // Each replaced file is kept under its own name in the entry's "antes".
+  // The entry's own index says what was kept and what did not exist before.
+  try {
+    for (const transferencia::Entrada& entrada : transferencia::LeerCopias(resultado.copia->parent_path())) {
+      if (entrada.carpeta.filename() != resultado.copia->filename() || !entrada.registro) continue;
+      for (const transferencia::ArchivoCopiado& archivo : entrada.registro->archivos) {
+        if (archivo.existia) {
+          copia.archivos.push_back({*resultado.copia / platform::PathFromUtf8(archivo.copia), archivo.ruta});
+        } else if (archivo.queda) {
+          copia.nuevos.push_back(archivo.ruta);
+        }
+      }
+      return copia;
+    }
+  } catch (const pontexa::Error&) {
+    // An index that cannot be read now: the layout the copy is made with.
+  }
   for (const fs::path& sustituido : resultado.sustituidos) {
     copia.archivos.push_back({*resultado.copia / "antes" / sustituido.filename(), sustituido});
   }

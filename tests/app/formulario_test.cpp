@@ -18,8 +18,10 @@
 #include "app/transferencias_nucleo.h"
 #include "guion_logica.h"
 #include "platform/utf8_path.h"
+#include "support/copias_aparte.h"
 #include "support/temp_folder.h"
 #include "tables/transfer_lock.h"
+#include "transferencia/copias.h"
 #include "transferencia/informe.h"
 #include "transferencia/presentacion.h"
 #include "transferencia/transferencia.h"
@@ -315,8 +317,18 @@ TEST_F(Detalles, ExportOfTheSampleSchoolCarriesItsWarningsAndTheRecordsOfEachTab
   for (const char* tipo : {"profesor_desconocido", "asignatura_desconocida"}) {
     EXPECT_TRUE(Contiene(detalles, std::string("  ") + tipo + " (")) << tipo << "\n" << detalles;
   }
-  // The service made no copy here: no way back is promised.
-  EXPECT_FALSE(Contiene(detalles, "Copia de lo sustituido"));
+  // The copy the service kept of what the export replaced, and the way back.
+  const std::vector<pt::Entrada> copias = pt::LeerCopias(pontexa::test_support::AlmacenDeLaPrueba());
+  ASSERT_EQ(copias.size(), 1u);
+  EXPECT_TRUE(Contiene(detalles, "Copia de lo sustituido: '" + Utf8(copias.front().carpeta) + "'\n")) << detalles;
+  EXPECT_TRUE(Contiene(detalles, "«pontexa-cli deshacer» (la transferencia 1 de «pontexa-cli historial»)"))
+      << detalles;
+  // The folder held no tables: by hand, going back is removing the six.
+  for (const char* tabla : {"ASIGNOMT.DBF", "DIASHORAST.DBF"}) {
+    EXPECT_TRUE(Contiene(detalles, "      borre '" + Utf8(intercambio_ / tabla) + "', que no existía antes\n"))
+        << detalles;
+  }
+  EXPECT_FALSE(Contiene(detalles, "copie de esa carpeta")) << detalles;
 }
 
 // The import tells what the new time-tables section holds, as pontexa-cli
