@@ -23,7 +23,7 @@ export PONTEXA_WINDOWS_PREFIX="$prefix"
 
 # Stages run by default, in this order. A new stage is a function named
 # etapa_NAME plus its name here.
-ETAPAS=(paquetes pugixml googletest wine compilar pruebas comparar distribucion distribucion_wine)
+ETAPAS=(paquetes pugixml googletest wine compilar pruebas comparar carrera distribucion distribucion_wine)
 
 log() { echo "== windows: $*"; }
 
@@ -414,6 +414,16 @@ etapa_comparar() {
   rm -rf "$work"
 }
 
+# The Linux and the Windows pontexa-cli on one exchange folder, and on one
+# SAGA file, at once: the Linux hardening suite's CarreraLinuxWine cases,
+# which start both builds (PONTEXA_RONDAS=n for more than 20 rounds).
+etapa_carrera() {
+  [ -f "$root/build/build.ninja" ] || (cd "$root" && cmake --preset default >/dev/null)
+  cmake --build "$root/build" -j2 --target pontexa_hardening_tests pontexa-cli >/dev/null
+  PONTEXA_CLI_WINDOWS="$build/pontexa-cli.exe" PONTEXA_WINE="$(wine_loader)" \
+    "$root/build/tests/hardening/pontexa_hardening_tests" --gtest_filter='CarreraLinuxWine.*' --gtest_brief=1
+}
+
 main() {
   local etapas=("$@")
   ((${#etapas[@]})) || etapas=("${ETAPAS[@]}")
@@ -421,7 +431,7 @@ main() {
   for etapa in "${etapas[@]}"; do
     declare -F "etapa_$etapa" >/dev/null || { echo "windows.sh: etapa desconocida: $etapa" >&2; exit 2; }
     # Stages that run Windows programs need the prefix and its server.
-    case "$etapa" in pruebas|comparar*|distribucion_wine) [[ " ${etapas[*]} " == *" wine "* ]] || etapa_wine ;; esac
+    case "$etapa" in pruebas|comparar*|carrera|distribucion_wine) [[ " ${etapas[*]} " == *" wine "* ]] || etapa_wine ;; esac
     local t=$SECONDS
     "etapa_$etapa"
     log "etapa $etapa: $((SECONDS - t)) s"

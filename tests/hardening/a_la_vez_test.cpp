@@ -31,6 +31,12 @@ std::vector<std::string> Cli(const std::string& orden, const fs::path& saga, con
   return {CliPath().string(), orden, saga.string(), "--carpeta", carpeta.string()};
 }
 
+// The Windows console ends its lines with CR LF.
+std::string SinRetornos(std::string texto) {
+  std::erase(texto, '\r');
+  return texto;
+}
+
 struct Ronda {
   RunResult a, b;
 };
@@ -184,7 +190,7 @@ TEST_F(ALaVez, CarpetaOcupadaMasDeLaEsperaFallaSinTocarNada) {
     const auto duracion = std::chrono::steady_clock::now() - inicio;
     EXPECT_EQ(r.exitCode, 1);
     const std::string nombrada = "'" + carpeta_.string() + "'";
-    EXPECT_EQ(r.output, "Esperando a que termine otra transferencia en la carpeta " + nombrada + "\n" +
+    EXPECT_EQ(SinRetornos(r.output), "Esperando a que termine otra transferencia en la carpeta " + nombrada + "\n" +
                             "Otra transferencia de Pontexa está usando la carpeta " + nombrada +
                             ". Inténtelo de nuevo cuando termine.\n");
     EXPECT_GE(duracion, 4s);   // a few seconds,

@@ -106,7 +106,10 @@ Instantanea Toma(const fs::path& carpeta) {
   std::error_code error;
   for (const auto& entrada : fs::directory_iterator(carpeta, error)) {
     const std::string nombre = entrada.path().filename().string();
-    if (entrada.is_regular_file()) todo[nombre] = ReadBytes(entrada.path());
+    if (!entrada.is_regular_file()) continue;
+    // A held lock file is shared with nobody on Windows; it is always empty.
+    const bool bloqueo = nombre == tables::kTransferLockName || nombre.ends_with(tables::kSagaLockMark);
+    todo[nombre] = bloqueo && entrada.file_size() == 0 ? std::string() : ReadBytes(entrada.path());
   }
   return todo;
 }

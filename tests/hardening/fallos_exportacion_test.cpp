@@ -117,6 +117,11 @@ TEST_F(FallosExportacion, CarpetaDeIntercambioDeSoloLectura) {
     EXPECT_THROW(ExportaNuevo(), pontexa::Error);
   }
   EsperaViejas();
+#ifdef _WIN32
+  // A folder's rights live in its access list there, which Wine does not
+  // enforce: the refusal staged above is what can be shown under Wine.
+  return;
+#endif
 
   // Real: run as a user the folder's rights bind (root writes anywhere).
   AbrirATodos(temp_.Path());
@@ -194,6 +199,9 @@ TEST_F(FallosExportacion, CadaOperacionDeArchivoFallandoALaVez) {
   }
 }
 
+// Windows has no file-size limit per process; its full disk is the fault
+// seam's (every write failing in turn, above).
+#ifndef _WIN32
 // A real full disk: pontexa-cli under a file-size limit that the largest new
 // table crosses. The write fails with EFBIG and nothing is replaced.
 TEST_F(FallosExportacion, DiscoLlenoDeVerdadConLimiteDeTamano) {
@@ -210,6 +218,7 @@ TEST_F(FallosExportacion, DiscoLlenoDeVerdadConLimiteDeTamano) {
   EXPECT_EQ(sinLimite.exitCode, 0) << sinLimite.output;
   EXPECT_EQ(SeisTablas(Toma(carpeta_)), SeisTablas(nuevas_));
 }
+#endif
 
 }  // namespace
 }  // namespace pontexa::test_support

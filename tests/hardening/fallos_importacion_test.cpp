@@ -124,6 +124,16 @@ TEST_F(FallosImportacion, ArchivoDeSagaDeSoloLectura) {
   }
   EsperaVieja();
 
+#ifdef _WIN32
+  // Real: the read-only attribute, which binds administrators too.
+  fs::permissions(saga_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const std::string error = ImportaYCaptura();
+  fs::permissions(saga_, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_NE(error.find("centro.xml"), std::string::npos) << error;
+  EXPECT_NE(error.find("solo lectura"), std::string::npos) << error;
+  EsperaVieja();
+#else
   // Real: the file's mode is respected as Windows respects its read-only
   // attribute, although on POSIX the folder alone would let the rename go.
   AbrirATodos(temp_.Path());
@@ -133,6 +143,7 @@ TEST_F(FallosImportacion, ArchivoDeSagaDeSoloLectura) {
   EXPECT_NE(r.fallo.find("centro.xml"), std::string::npos) << r.fallo;
   EXPECT_NE(r.fallo.find("solo lectura"), std::string::npos) << r.fallo;
   EsperaVieja();
+#endif
 }
 
 TEST_F(FallosImportacion, CarpetaDelArchivoDeSagaDeSoloLectura) {
@@ -145,6 +156,11 @@ TEST_F(FallosImportacion, CarpetaDelArchivoDeSagaDeSoloLectura) {
     EXPECT_FALSE(error.empty());
   }
   EsperaVieja();
+#ifdef _WIN32
+  // A folder's rights live in its access list there, which Wine does not
+  // enforce: the refusal staged above is what can be shown under Wine.
+  return;
+#endif
 
   AbrirATodos(temp_.Path());
   fs::permissions(carpetaSaga_, kLeerYEntrar);
@@ -202,6 +218,9 @@ TEST_F(FallosImportacion, CadaOperacionDeArchivoFallandoALaVez) {
   }
 }
 
+// Windows has no file-size limit per process; its full disk is the fault
+// seam's (every write failing in turn, above).
+#ifndef _WIN32
 TEST_F(FallosImportacion, DiscoLlenoDeVerdadConLimiteDeTamano) {
   ChildLimits limites;
   limites.fileSizeBytes = nueva_.size() - 1;
@@ -215,6 +234,7 @@ TEST_F(FallosImportacion, DiscoLlenoDeVerdadConLimiteDeTamano) {
   EXPECT_EQ(sinLimite.exitCode, 0) << sinLimite.output;
   EXPECT_EQ(ReadBytes(saga_), nueva_);
 }
+#endif
 
 // A process killed while saving leaves its temporary beside the file; the
 // next save removes it, but never one a living writer still holds.

@@ -1,59 +1,149 @@
-// pontexa-cli killed (SIGKILL) at random moments of an export and of an
-// import, on a school large enough that the run lasts a while. After each
-// kill, the next run's recovery must find the tables all old or all new and
-// the SAGA file old or complete; and the next run leaves no temporary file.
+// pontexa-cli killed at random moments of an export and of an import
+// (SIGKILL on POSIX, TerminateProcess on Windows: nothing of the program
+// runs after either), on a school large enough that the run lasts a while.
+// After each kill, the next run's recovery must find the tables all old or
+// all new and the SAGA file old or complete, byte for byte; and the next run
+// leaves nothing else in the folders.
+//
+// The moments come from events the run leaves in its folders (its first
+// staging file, its journal, the temporary of the save), each followed by a
+// random delay, so that most kills land where the files change; a share of
+// them land anywhere, start-up included. What is checked holds wherever a
+// kill lands, so the spread only decides how much is covered, never whether
+// the test passes. PONTEXA_MATADAS=n asks for n kills per direction (30
+// unless given) for longer runs by hand.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "child_process.h"
 #include "escenario.h"
-#include "import/importador.h"
-#include "support/temp_folder.h"
 #include "platform/locks.h"
+#include "support/temp_folder.h"
 #include "tables/table_replacement.h"
 #include "tables/transfer_lock.h"
 
 namespace fs = std::filesystem;
 using Reloj = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 namespace pontexa::test_support {
 namespace {
 
-constexpr int kIntentos = 30;
-constexpr auto kPresupuesto = std::chrono::seconds(25);  // per direction
+int MatadasPedidas() {
+  const char* valor = std::getenv("PONTEXA_MATADAS");
+  const int pedidas = valor != nullptr ? std::atoi(valor) : 0;
+  return pedidas > 0 ? pedidas : 30;
+}
 
 double Segundos(Reloj::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Every other kill lands late in the run, where the tables are switched or
-// the file is saved; the rest anywhere, a little past the end included.
-std::chrono::microseconds Momento(std::mt19937& azar, int intento, Reloj::duration duracion) {
-  const long long total = std::chrono::duration_cast<std::chrono::microseconds>(duracion).count();
-  const long long desde = intento % 2 ? total * 3 / 5 : 0;
-  return std::chrono::microseconds(std::uniform_int_distribution<long long>(desde, total * 11 / 10)(azar));
+bool HayArchivo(const fs::path& carpeta, const std::function<bool(const std::string&)>& cumple) {
+  std::error_code error;
+  for (const auto& entrada : fs::directory_iterator(carpeta, error)) {
+    if (cumple(entrada.path().filename().string())) return true;
+  }
+  return false;
 }
 
-// Wall-clock time of one uninterrupted run, to spread the kills over it.
-Reloj::duration DuracionDe(const std::vector<std::string>& argv) {
-  const auto inicio = Reloj::now();
-  const RunResult resultado = RunChild(argv);
-  EXPECT_EQ(resultado.exitCode, 0) << resultado.output;
-  return Reloj::now() - inicio;
+// Waits until `ocurrido` holds (true) or the child has ended (false).
+bool EsperaA(ChildProcess& cli, const std::function<bool()>& ocurrido) {
+  while (!cli.Finished()) {
+    if (ocurrido()) return true;
+    std::this_thread::sleep_for(200us);
+  }
+  return false;
 }
 
-// The lock file a killed transfer left, if any: empty, and unlocked.
-std::set<std::string> TrasMatar(const fs::path& carpeta) {
-  const fs::path bloqueo = carpeta / std::string(tables::kTransferLockName);
+// One uninterrupted run from the state the kills start from: how long it
+// lasts in all, and from its event to its end.
+struct Duracion {
+  Reloj::duration total{}, trasElSuceso{};
+};
+
+// The shorter of two runs, each after `prepara`: a first run on a cold
+// cache lasts longer than the rest, and delays drawn from it would land
+// past the end.
+Duracion Mide(const std::vector<std::string>& argv, const std::function<void()>& prepara,
+              const std::function<bool()>& suceso) {
+  Duracion menor{Reloj::duration::max(), Reloj::duration::max()};
+  for (int vez = 0; vez < 2; ++vez) {
+    prepara();
+    const auto inicio = Reloj::now();
+    ChildProcess cli(argv);
+    const bool visto = EsperaA(cli, suceso);
+    const auto enSuceso = Reloj::now();
+    EXPECT_EQ(cli.Wait(), 0);
+    const auto fin = Reloj::now();
+    menor.total = std::min(menor.total, fin - inicio);
+    menor.trasElSuceso = std::min(menor.trasElSuceso, visto ? fin - enSuceso : fin - inicio);
+  }
+  return menor;
+}
+
+Reloj::duration AlAzar(std::mt19937& azar, Reloj::duration hasta) {
+  const long long us = std::chrono::duration_cast<std::chrono::microseconds>(hasta).count();
+  return std::chrono::microseconds(std::uniform_int_distribution<long long>(0, us)(azar));
+}
+
+// Where a kill lands: counted to say what the run covered.
+struct Recuento {
+  int matadas = 0, terminadas = 0, intentos = 0;
+  int enElCambio = 0;  // killed with its journal in the folder
+  int viejos = 0, nuevos = 0;
+  int bloqueos = 0;  // lock files the kills left
+};
+
+// Kills a child at one moment of its run, chosen by `intento`: after its
+// first staging file or temporary, after its journal appeared (export), or
+// anywhere from its start. Says whether it was still running.
+bool MataEnUnMomento(ChildProcess& cli, std::mt19937& azar, int intento, const Duracion& duracion,
+                     const std::function<bool()>& suceso, const std::function<bool()>& cambio) {
+  switch (intento % 4) {
+    case 0:  // a little past the end included
+      std::this_thread::sleep_for(AlAzar(azar, duracion.total * 11 / 10));
+      break;
+    case 1:
+      if (cambio && EsperaA(cli, cambio)) {
+        // Within the switch: a few renames, so a short spread.
+        std::this_thread::sleep_for(AlAzar(azar, std::chrono::milliseconds(2)));
+        break;
+      }
+      [[fallthrough]];
+    default:
+      if (EsperaA(cli, suceso)) std::this_thread::sleep_for(AlAzar(azar, duracion.trasElSuceso));
+      break;
+  }
+  const bool matada = !cli.Finished();
+  cli.Kill();
+  return matada;
+}
+
+// The lock file a killed transfer left, if any: empty, and unlocked, until
+// the next transfer takes it and removes it. POSIX leaves it at every kill
+// while it is held; Windows removes it with the process once it is held,
+// and leaves it only when the kill lands between its creation and the lock.
+std::set<std::string> QuedaBloqueo(const fs::path& bloqueo, int& quedan) {
+#ifdef _WIN32
+  // The system removes it as it closes the dead process's handles, which
+  // may come a moment after the process is reported ended: a second at most.
+  for (int vez = 0; vez < 100 && fs::exists(bloqueo); ++vez) std::this_thread::sleep_for(10ms);
+#endif
   if (!fs::exists(bloqueo)) return {};
+  ++quedan;
   EXPECT_EQ(fs::file_size(bloqueo), 0u);
   EXPECT_TRUE(platform::FileLock::TryExclusive(bloqueo).has_value());
-  return {std::string(tables::kTransferLockName)};
+  return {bloqueo.filename().string()};
 }
 
 void Restaura(const fs::path& carpeta, const Instantanea& contenido) {
@@ -70,50 +160,57 @@ TEST(Interrupciones, ExportacionMatadaEnCualquierMomento) {
   EscribeSolucYDias(carpeta, 50);
   const Instantanea viejas = Toma(carpeta);
 
-  const std::string xml = SagaEscuela(5000, 2);
+  const std::string xml = SagaEscuela(3000, 2);
   WriteBytes(saga, xml);
-  const fs::path referencia = temp / "REFERENCIA";
-  fs::create_directory(referencia);
-  const std::vector<std::string> enReferencia{CliPath().string(), "exportar", saga.string(), "--carpeta", referencia.string()};
-  const Reloj::duration duracion = DuracionDe(enReferencia);
-  const Instantanea nuevas = Toma(referencia);
+  const std::vector<std::string> exportar{CliPath().string(), "exportar", saga.string(), "--carpeta", carpeta.string()};
+  const auto preparando = [&] {
+    return HayArchivo(carpeta, [](const std::string& n) { return n.find(".pontexa-nuevo") != std::string::npos; });
+  };
+  const fs::path diario = carpeta / "PONTEXA.DIARIO";
+  const auto cambiando = [&] { return fs::exists(diario); };
+  const Duracion duracion = Mide(exportar, [&] { Restaura(carpeta, viejas); }, preparando);
+  const Instantanea nuevas = Toma(carpeta);
+  ASSERT_NE(SeisTablas(nuevas), SeisTablas(viejas));
   std::set<std::string> esperados = NombresSeisTablas();
   esperados.insert("SOLUC.DBF");
+  const fs::path bloqueo = carpeta / std::string(tables::kTransferLockName);
 
+  const int pedidas = MatadasPedidas();
   std::mt19937 azar(7);
-  int matadas = 0, terminadas = 0, viejasTras = 0, nuevasTras = 0, aMedias = 0;
+  Recuento r;
   const auto inicio = Reloj::now();
-  for (int intento = 0; intento < kIntentos && Reloj::now() - inicio < kPresupuesto; ++intento) {
-    SCOPED_TRACE("intento " + std::to_string(intento));
+  for (; r.matadas < pedidas && r.intentos < 4 * pedidas; ++r.intentos) {
+    SCOPED_TRACE("intento " + std::to_string(r.intentos));
     Restaura(carpeta, viejas);
     {
-      ChildProcess cli({CliPath().string(), "exportar", saga.string(), "--carpeta", carpeta.string()});
-      std::this_thread::sleep_for(Momento(azar, intento, duracion));
-      if (cli.Finished()) ++terminadas; else ++matadas;
-      cli.Kill();
+      ChildProcess cli(exportar);
+      (MataEnUnMomento(cli, azar, r.intentos, duracion, preparando, cambiando) ? r.matadas : r.terminadas)++;
     }
-    // Past the commit point the switch may be half done until the next run.
-    if (!DescribeMezcla(Toma(carpeta), viejas, nuevas).empty()) ++aMedias;
+    if (fs::exists(diario)) ++r.enElCambio;
+    const std::set<std::string> bloqueoQueQueda = QuedaBloqueo(bloqueo, r.bloqueos);
+    // What the next run finds once it has recovered.
     tables::RecoverInterruptedReplacement(carpeta);
     const Instantanea ahora = Toma(carpeta);
     EXPECT_EQ(DescribeMezcla(ahora, viejas, nuevas), "");
-    (SeisTablas(ahora) == SeisTablas(viejas) ? viejasTras : nuevasTras)++;
+    (SeisTablas(ahora) == SeisTablas(viejas) ? r.viejos : r.nuevos)++;
     EXPECT_EQ(ahora.at("SOLUC.DBF"), viejas.at("SOLUC.DBF"));
-    // Nothing runs at SIGKILL: the empty lock file may stay until the next
-    // transfer takes it and removes it.
-    EXPECT_EQ(Sobrantes(carpeta, esperados), TrasMatar(carpeta));
+    EXPECT_EQ(Sobrantes(carpeta, esperados), bloqueoQueQueda);
     EXPECT_EQ(ReadBytes(saga), xml);
+    if (HasFailure()) break;  // one broken state tells it all
   }
+  const auto tiempo = Reloj::now() - inicio;
   // The next run, uninterrupted, gives the new tables and nothing else.
-  const RunResult siguiente = RunChild({CliPath().string(), "exportar", saga.string(), "--carpeta", carpeta.string()});
+  const RunResult siguiente = RunChild(exportar);
   EXPECT_EQ(siguiente.exitCode, 0) << siguiente.output;
   EXPECT_EQ(SeisTablas(Toma(carpeta)), SeisTablas(nuevas));
   EXPECT_EQ(Sobrantes(carpeta, esperados), std::set<std::string>{});
 
-  std::cout << "exportación de " << Segundos(duracion) << " s: " << matadas << " matadas, " << terminadas
-            << " terminadas antes; tras recuperar " << viejasTras << " viejas, " << nuevasTras << " nuevas; "
-            << aMedias << " a medias antes de recuperar\n";
-  EXPECT_GT(matadas, 0);
+  std::cout << "exportación de " << Segundos(duracion.total) << " s (" << Segundos(duracion.trasElSuceso)
+            << " s desde la primera tabla nueva): " << r.matadas << " matadas (" << r.enElCambio
+            << " con el diario presente), " << r.terminadas << " terminadas antes; tras recuperar " << r.viejos
+            << " viejas, " << r.nuevos << " nuevas; " << r.bloqueos << " archivos de bloqueo quedaron; "
+            << Segundos(tiempo) << " s\n";
+  EXPECT_GE(r.matadas, pedidas);
 }
 
 TEST(Interrupciones, ImportacionMatadaEnCualquierMomento) {
@@ -123,49 +220,57 @@ TEST(Interrupciones, ImportacionMatadaEnCualquierMomento) {
   const fs::path saga = carpetaSaga / "centro.xml";
   fs::create_directory(carpeta);
   fs::create_directory(carpetaSaga);
-  const std::string vieja = SagaEscuela(3000, 1);
+  const std::string vieja = SagaEscuela(1200, 1);
   Exporta(vieja, carpeta);
-  EscribeSolucYDias(carpeta, 100000);
+  EscribeSolucYDias(carpeta, 30000);
   const Instantanea tablas = Toma(carpeta);
 
-  const fs::path referencia = temp / "referencia.xml";
-  WriteBytes(referencia, vieja);
-  const Reloj::duration duracion =
-      DuracionDe({CliPath().string(), "importar", referencia.string(), "--carpeta", carpeta.string()});
-  const std::string nueva = ReadBytes(referencia);
-  ASSERT_NE(nueva, vieja);
   const std::vector<std::string> importar{CliPath().string(), "importar", saga.string(), "--carpeta", carpeta.string()};
+  const auto guardando = [&] {
+    return HayArchivo(carpetaSaga, [](const std::string& n) {
+      return n.find(".pontexa.") != std::string::npos && n.ends_with(".tmp");
+    });
+  };
+  const Duracion duracion = Mide(importar, [&] { WriteBytes(saga, vieja); }, guardando);
+  const std::string nueva = ReadBytes(saga);
+  ASSERT_NE(nueva, vieja);
+  const fs::path bloqueoCarpeta = carpeta / std::string(tables::kTransferLockName);
+  const fs::path bloqueoSaga = carpetaSaga / (".centro.xml" + std::string(tables::kSagaLockMark));
 
+  const int pedidas = MatadasPedidas();
   std::mt19937 azar(11);
-  int matadas = 0, terminadas = 0, viejaTras = 0, nuevaTras = 0;
+  Recuento r;
   const auto inicio = Reloj::now();
-  for (int intento = 0; intento < kIntentos && Reloj::now() - inicio < kPresupuesto; ++intento) {
-    SCOPED_TRACE("intento " + std::to_string(intento));
+  for (; r.matadas < pedidas && r.intentos < 4 * pedidas; ++r.intentos) {
+    SCOPED_TRACE("intento " + std::to_string(r.intentos));
     WriteBytes(saga, vieja);
     {
       ChildProcess cli(importar);
-      std::this_thread::sleep_for(Momento(azar, intento, duracion));
-      if (cli.Finished()) ++terminadas; else ++matadas;
-      cli.Kill();
+      (MataEnUnMomento(cli, azar, r.intentos, duracion, guardando, {}) ? r.matadas : r.terminadas)++;
     }
     const std::string ahora = ReadBytes(saga);
     EXPECT_TRUE(ahora == vieja || ahora == nueva) << "archivo de SAGA a medias: " << ahora.size() << " bytes";
-    (ahora == vieja ? viejaTras : nuevaTras)++;
+    (ahora == vieja ? r.viejos : r.nuevos)++;
     Instantanea ahoraTablas = Toma(carpeta);
-    if (!TrasMatar(carpeta).empty()) ahoraTablas.erase(std::string(tables::kTransferLockName));
+    for (const std::string& queda : QuedaBloqueo(bloqueoCarpeta, r.bloqueos)) ahoraTablas.erase(queda);
     EXPECT_EQ(ahoraTablas, tablas);
+    (void)QuedaBloqueo(bloqueoSaga, r.bloqueos);
 
-    // The next run finishes the job and leaves nothing beside the file, nor
-    // a lock file the killed one left.
+    // The next run finishes the job and leaves nothing beside the file: no
+    // temporary of the killed save, no lock file.
     const RunResult siguiente = RunChild(importar);
     EXPECT_EQ(siguiente.exitCode, 0) << siguiente.output;
     EXPECT_EQ(ReadBytes(saga), nueva);
     EXPECT_EQ(Sobrantes(carpetaSaga, {"centro.xml"}), std::set<std::string>{});
     EXPECT_EQ(Toma(carpeta), tablas);
+    if (HasFailure()) break;
   }
-  std::cout << "importación de " << Segundos(duracion) << " s: " << matadas << " matadas, " << terminadas
-            << " terminadas antes; el archivo quedó " << viejaTras << " veces viejo, " << nuevaTras << " nuevo\n";
-  EXPECT_GT(matadas, 0);
+  const auto tiempo = Reloj::now() - inicio;
+  std::cout << "importación de " << Segundos(duracion.total) << " s (" << Segundos(duracion.trasElSuceso)
+            << " s desde el temporal): " << r.matadas << " matadas, " << r.terminadas
+            << " terminadas antes; el archivo quedó " << r.viejos << " veces viejo, " << r.nuevos << " nuevo; "
+            << r.bloqueos << " archivos de bloqueo quedaron; " << Segundos(tiempo) << " s\n";
+  EXPECT_GE(r.matadas, pedidas);
 }
 
 }  // namespace
