@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the sample school: exports ejemplos/saga/instituto.xml into a
 # scratch exchange folder, shows the tables it wrote, then imports the
-# timetable Mirvane left in ejemplos/qorda/ and shows the section it wrote.
+# timetable Mirvane left in ejemplos/qorda/ and shows the section it wrote,
+# then the history of the copies those transfers kept.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -18,6 +19,9 @@ build="$root/build"
 cli="$build/cli/pontexa-cli"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/pontexa-ejemplo.XXXXXX")"
 mkdir -p "$scratch/QORDA"
+# The copies of what each transfer replaces go beside the sample's files, not
+# into the history of whoever runs it.
+export XDG_DATA_HOME="$scratch/datos"
 cp "$root/ejemplos/saga/instituto.xml" "$scratch/instituto.xml"
 
 echo "== pontexa-cli exportar instituto.xml --carpeta $scratch/QORDA"
@@ -39,5 +43,8 @@ if [ -f "$root/ejemplos/qorda/SOLUC.DBF" ]; then
   echo "== time-tables de instituto.xml (primeras líneas)"
   xmllint --xpath '/document/time-tables' "$scratch/instituto.xml" | xmllint --format --encode UTF-8 - | primeras 60
 fi
+echo
+echo "== pontexa-cli historial (lo que cada transferencia sustituyó, para pontexa-cli deshacer)"
+"$cli" historial
 echo
 echo "Resultado en $scratch"
