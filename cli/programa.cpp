@@ -73,7 +73,7 @@ int Comprobar(const Orden& orden, std::ostream& salida, std::ostream& errores) {
 int Transferir(const Orden& orden, std::ostream& salida, std::ostream& errores) {
   std::optional<transferencia::Informe> informe;
   transferencia::Peticion peticion = Pedir(orden, errores);
-  if (orden.avisos) peticion.observador = &informe.emplace(std::initializer_list{transferencia::Formato::Texto});
+  if (orden.avisos) peticion.observador = &informe.emplace(std::initializer_list<transferencia::Formato>{transferencia::Formato::Texto});
   const transferencia::Resultado resultado = transferencia::Transferir(peticion);
   transferencia::EscribirResumen(resultado, salida);
   salida << "Proceso finalizado" << std::endl;
