@@ -45,7 +45,7 @@ class DbfWriter {
       return SetNumberText(field, ansiText);
     char* const at = current_.data() + offsets_[field];
     const std::size_t kept = std::min(static_cast<std::size_t>(layout_.fields[field].size), ansiText.size());
-    std::memcpy(at, ansiText.data(), kept);
+    if (kept != 0) std::memcpy(at, ansiText.data(), kept);  // an empty view may hold no pointer
     // Append left the field blank; only what an earlier text wrote needs it again.
     Filled& filled = filled_[field];
     if (filled.written > kept) std::memset(at + kept, ' ', filled.written - kept);
