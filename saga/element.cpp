@@ -400,7 +400,7 @@ void Element::RemoveChild(Element child) {
 std::size_t Element::Line() const {
   if (!node_) return 0;
   const std::ptrdiff_t offset = Node().offset_debug();
-  return offset <= 0 ? 0 : state_->Locate(static_cast<std::size_t>(offset) - 1).first;
+  return offset <= 0 ? 0 : state_->Line(static_cast<std::size_t>(offset) - 1);
 }
 
 std::size_t Element::Column() const {

@@ -31,9 +31,28 @@ bool LineTable::IsLineEnd(std::string_view text, std::size_t at) const {
 
 std::size_t LineTable::LinesBefore(std::string_view text, std::size_t offset) const {
   const std::size_t block = offset / kBlock;
-  std::size_t lines = linesBeforeBlock_[block];
-  for (std::size_t i = block * kBlock; i < offset; ++i) lines += IsLineEnd(text, i);
+  const std::size_t start = block * kBlock;
+  // The line ends still in the text, counted at once, then those the parse
+  // wrote over, which are few and noted.
+  std::size_t lines = linesBeforeBlock_[block] +
+                      static_cast<std::size_t>(std::count(text.data() + start, text.data() + offset, '\n'));
+  const auto first = std::lower_bound(afterNames_.begin(), afterNames_.end(), static_cast<std::uint32_t>(start));
+  for (auto at = first; at != afterNames_.end() && *at < offset; ++at) lines += text[*at] == '\0';
   return lines;
+}
+
+std::size_t LineTable::CutLinesBefore(std::size_t offset) const {
+  // Cut bytes standing at the offset itself came before it.
+  const auto cutsBefore = std::upper_bound(cuts_.begin(), cuts_.end(), offset,
+                                           [](std::size_t at, const Cut& cut) { return at < cut.at; });
+  const auto cutCount = static_cast<std::size_t>(cutsBefore - cuts_.begin());
+  return cutCount > 0 ? newlinesThrough_[cutCount - 1] : 0;
+}
+
+std::size_t LineTable::Line(std::string_view text, std::size_t offset) const {
+  if (!usable_ || linesBeforeBlock_.empty()) return 0;
+  offset = std::min(offset, text.size());
+  return LinesBefore(text, offset) + 1 + CutLinesBefore(offset);
 }
 
 std::size_t LineTable::LineStart(std::string_view text, std::size_t offset) const {

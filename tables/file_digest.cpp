@@ -1,6 +1,7 @@
 #include "tables/file_digest.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/files.h"
@@ -18,8 +19,13 @@ constexpr std::uint64_t Rotate(std::uint64_t x, int n) { return (x << n) | (x >>
 
 // Little-endian whatever the machine, so that every build hashes alike.
 std::uint64_t Read64(const unsigned char* p) {
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | p[i];
+  std::uint64_t value;
+  std::memcpy(&value, p, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, value >>= 8) swapped = swapped << 8 | (value & 0xFF);
+    value = swapped;
+  }
   return value;
 }
 
@@ -47,8 +53,14 @@ void ContentHash::Add(std::string_view bytes) {
   total_ += bytes.size();
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t size = bytes.size();
+  // The lanes in locals: stored through `this`, the bytes read (which may
+  // alias anything) would make the compiler reload them every stripe.
+  std::uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
   const auto stripe = [&](const unsigned char* p) {
-    for (int lane = 0; lane < 4; ++lane) lanes_[lane] = Round(lanes_[lane], Read64(p + 8 * lane));
+    a = Round(a, Read64(p));
+    b = Round(b, Read64(p + 8));
+    c = Round(c, Read64(p + 16));
+    d = Round(d, Read64(p + 24));
   };
   if (pendingSize_ > 0) {
     const std::size_t take = std::min(size, sizeof pending_ - pendingSize_);
@@ -61,6 +73,10 @@ void ContentHash::Add(std::string_view bytes) {
     pendingSize_ = 0;
   }
   for (; size >= 32; data += 32, size -= 32) stripe(data);
+  lanes_[0] = a;
+  lanes_[1] = b;
+  lanes_[2] = c;
+  lanes_[3] = d;
   std::memcpy(pending_, data, size);
   pendingSize_ = size;
 }

@@ -27,11 +27,15 @@ constexpr std::uint32_t Rotate(std::uint32_t x, int n) { return (x >> n) | (x <<
 
 Sha256::Sha256() : state_(kInitial) {}
 
-void Sha256::Block(const unsigned char* block) {
+void Sha256::Blocks(const unsigned char* block, std::size_t blocks) {
   if (detail::HasSha256Instructions()) {
-    detail::Sha256BlockWithInstructions(state_.data(), block, kRounds.data());
+    detail::Sha256BlocksWithInstructions(state_.data(), block, blocks, kRounds.data());
     return;
   }
+  for (; blocks > 0; --blocks, block += 64) Block(block);
+}
+
+void Sha256::Block(const unsigned char* block) {
   std::uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
     w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 | static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |
@@ -81,10 +85,12 @@ void Sha256::Add(std::string_view bytes) {
     data += take;
     size -= take;
     if (pendingSize_ < pending_.size()) return;
-    Block(pending_.data());
+    Blocks(pending_.data(), 1);
     pendingSize_ = 0;
   }
-  for (; size >= 64; data += 64, size -= 64) Block(data);
+  Blocks(data, size / 64);
+  data += size / 64 * 64;
+  size %= 64;
   std::memcpy(pending_.data(), data, size);
   pendingSize_ = size;
 }

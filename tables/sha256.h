@@ -20,6 +20,8 @@ class Sha256 {
   std::string HexDigest();
 
  private:
+  // `blocks` whole blocks of 64 bytes; Block is the portable code for one.
+  void Blocks(const unsigned char* block, std::size_t blocks);
   void Block(const unsigned char* block);
 
   std::array<std::uint32_t, 8> state_;

@@ -18,37 +18,42 @@ bool HasSha256Instructions() {
   return has;
 }
 
-// The state kept as the instructions want it (ABEF, CDGH), four rounds per
-// step, the message schedule advanced in the same steps.
-__attribute__((target("sha,sse4.1,ssse3"))) void Sha256BlockWithInstructions(std::uint32_t state[8],
-                                                                             const unsigned char* block,
-                                                                             const std::uint32_t rounds[64]) {
+// The state kept as the instructions want it (ABEF, CDGH) from the first
+// block to the last, four rounds per step, the message schedule advanced in
+// the same steps.
+__attribute__((target("sha,sse4.1,ssse3"))) void Sha256BlocksWithInstructions(std::uint32_t state[8],
+                                                                              const unsigned char* block,
+                                                                              std::size_t blocks,
+                                                                              const std::uint32_t rounds[64]) {
   const __m128i kBigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
   __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);  // CDAB
   __m128i state1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), 0x1B);  // EFGH
   __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);     // ABEF
   state1 = _mm_blend_epi16(state1, tmp, 0xF0);          // CDGH
-  const __m128i abefBefore = state0, cdghBefore = state1;
+  for (; blocks > 0; --blocks, block += 64) {
+    const __m128i abefBefore = state0, cdghBefore = state1;
 
-  __m128i m[4];
-  for (int i = 0; i < 16; ++i) {
-    if (i < 4) {
-      m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), kBigEndian);
+    __m128i m[4];
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) {
+      if (i < 4) {
+        m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), kBigEndian);
+      }
+      __m128i message = _mm_add_epi32(m[i % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(rounds + 4 * i)));
+      state1 = _mm_sha256rnds2_epu32(state1, state0, message);
+      if (i >= 3 && i < 15) {
+        __m128i& next = m[(i + 1) % 4];
+        next = _mm_add_epi32(next, _mm_alignr_epi8(m[i % 4], m[(i + 3) % 4], 4));
+        next = _mm_sha256msg2_epu32(next, m[i % 4]);
+      }
+      message = _mm_shuffle_epi32(message, 0x0E);
+      state0 = _mm_sha256rnds2_epu32(state0, state1, message);
+      if (i >= 1 && i < 13) m[(i + 3) % 4] = _mm_sha256msg1_epu32(m[(i + 3) % 4], m[i % 4]);
     }
-    __m128i message = _mm_add_epi32(m[i % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(rounds + 4 * i)));
-    state1 = _mm_sha256rnds2_epu32(state1, state0, message);
-    if (i >= 3 && i < 15) {
-      __m128i& next = m[(i + 1) % 4];
-      next = _mm_add_epi32(next, _mm_alignr_epi8(m[i % 4], m[(i + 3) % 4], 4));
-      next = _mm_sha256msg2_epu32(next, m[i % 4]);
-    }
-    message = _mm_shuffle_epi32(message, 0x0E);
-    state0 = _mm_sha256rnds2_epu32(state0, state1, message);
-    if (i >= 1 && i < 13) m[(i + 3) % 4] = _mm_sha256msg1_epu32(m[(i + 3) % 4], m[i % 4]);
+
+    state0 = _mm_add_epi32(state0, abefBefore);
+    state1 = _mm_add_epi32(state1, cdghBefore);
   }
-
-  state0 = _mm_add_epi32(state0, abefBefore);
-  state1 = _mm_add_epi32(state1, cdghBefore);
   tmp = _mm_shuffle_epi32(state0, 0x1B);       // FEBA
   state1 = _mm_shuffle_epi32(state1, 0xB1);    // DCHG
   state0 = _mm_blend_epi16(tmp, state1, 0xF0);  // DCBA
@@ -64,7 +69,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) void Sha256BlockWithInstructions(std
 namespace pontexa::tables::detail {
 
 bool HasSha256Instructions() { return false; }
-void Sha256BlockWithInstructions(std::uint32_t*, const unsigned char*, const std::uint32_t*) {}
+void Sha256BlocksWithInstructions(std::uint32_t*, const unsigned char*, std::size_t, const std::uint32_t*) {}
 
 }  // namespace pontexa::tables::detail
 

@@ -51,6 +51,7 @@ struct DocumentState {
     return detached;
   }
   std::pair<std::size_t, std::size_t> Locate(std::size_t offset) const { return lines.Locate(buffer, offset); }
+  std::size_t Line(std::size_t offset) const { return lines.Line(buffer, offset); }
 };
 
 }  // namespace pontexa::saga::detail

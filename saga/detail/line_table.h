@@ -29,6 +29,9 @@ class LineTable {
   // 1-based line and column (in characters) of a byte offset of the same
   // text, before or after the parse.
   std::pair<std::size_t, std::size_t> Locate(std::string_view utf8, std::size_t offset) const;
+  // The line alone, as Locate tells it, without walking back for the column:
+  // the export asks it of every element it warns about.
+  std::size_t Line(std::string_view utf8, std::size_t offset) const;
 
   // Bytes of the file that are not in the buffer: the `replacedBy` bytes
   // (of a single line) before offset `at` of the buffer stand for them. They
@@ -48,6 +51,7 @@ class LineTable {
  private:
   bool IsLineEnd(std::string_view utf8, std::size_t at) const;
   std::size_t LinesBefore(std::string_view utf8, std::size_t offset) const;
+  std::size_t CutLinesBefore(std::size_t offset) const;
   std::size_t LineStart(std::string_view utf8, std::size_t offset) const;
 
   std::vector<std::uint32_t> linesBeforeBlock_;  // line ends before each block of kBlock bytes

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/wide_text.h"
 #include "saga/document.h"
 #include "text/cp1252.h"
@@ -202,6 +205,34 @@ TEST(Positions, LineEndsRightAfterNamesStillCount) {
     EXPECT_EQ(root.SelectSingleNode("b").Line(), 3u);
     EXPECT_EQ(root.SelectSingleNode("c").Line(), 7u);
     EXPECT_EQ(root.SelectSingleNode("c").Column(), 1u);
+  }
+}
+
+// Thousands of elements over many blocks of the line table, their tags cut
+// by line ends after names here and there: each is told on the line where
+// its '<' stands in the file.
+TEST(Positions, EveryElementOfALongFileIsOnItsLine) {
+  std::string file = "<document>\n";
+  std::vector<std::size_t> expected;
+  std::size_t line = 2;
+  for (int i = 0; i < 3000; ++i) {
+    expected.push_back(line);
+    switch (i % 4) {
+      case 0: file += "<e id='" + std::to_string(i) + "'/>\n"; line += 1; break;
+      case 1: file += "<e\nid='" + std::to_string(i) + "'\n/>"; line += 2; break;
+      case 2: file += "<e id='" + std::to_string(i) + "'\n\n\n></e\n>\r\n"; line += 5; break;
+      default: file += "<e id='" + std::to_string(i) + "'>" + std::string(static_cast<std::size_t>(i % 97), 'x') + "</e>"; break;
+    }
+  }
+  file += "</document>";
+  for (const LoadOptions& options : {LoadOptions{}, kReadOnly}) {
+    const Document doc = Document::Parse(file, "prueba.xml", options);
+    std::size_t i = 0;
+    for (Element e = doc.DocumentElement().SelectSingleNode("e"); e; e = e.NextSibling("e"), ++i) {
+      ASSERT_LT(i, expected.size());
+      EXPECT_EQ(e.Line(), expected[i]) << "element " << i;
+    }
+    EXPECT_EQ(i, expected.size());
   }
 }
 
