@@ -343,14 +343,14 @@ void NuevaCopia::Terminar(const Informe* informe, std::size_t avisos) {
       platform::OutputFile archivoTexto(carpeta_ / kAvisosTexto);
       archivoTexto.Write(texto.str());
       archivoTexto.CloseUnflushed();
-      std::ostringstream json;
-      json << "{\n  \"avisos\": ";
-      informe->Avisos().EscribirJson(json);
-      json << ",\n  \"codigos_cambiados\": ";
-      informe->CodigosCambiados().EscribirJson(json);
-      json << "\n}\n";
+      // Straight to the file: a district's warnings are megabytes.
       platform::OutputFile archivoJson(carpeta_ / kAvisosJson);
-      archivoJson.Write(json.str());
+      const auto escribir = [&](std::string_view texto) { archivoJson.Write(texto); };
+      escribir("{\n  \"avisos\": ");
+      informe->Avisos().EscribirJson(escribir);
+      escribir(",\n  \"codigos_cambiados\": ");
+      informe->CodigosCambiados().EscribirJson(escribir);
+      escribir("\n}\n");
       archivoJson.CloseUnflushed();
     }
     registro_.resultado = kResultadoCorrecto;

@@ -84,14 +84,18 @@ void Lista::Anadir(const Aviso& aviso) {
   if (grupo->ejemplos.size() < kEjemplosPorTipo) grupo->ejemplos.push_back(aviso.Mensaje());
 }
 
-void Lista::EscribirJson(std::ostream& salida) const {
+void Lista::EscribirJson(const std::function<void(std::string_view)>& escribir) const {
   if (total_ == 0) {
-    salida << "[]";
+    escribir("[]");
     return;
   }
-  salida << '[';
-  for (const std::string& trozo : trozos_) salida << trozo;
-  salida << "\n  ]";
+  escribir("[");
+  for (const std::string& trozo : trozos_) escribir(trozo);
+  escribir("\n  ]");
+}
+
+void Lista::EscribirJson(std::ostream& salida) const {
+  EscribirJson([&](std::string_view texto) { salida << texto; });
 }
 
 void Lista::EscribirTexto(std::string_view titulo, std::ostream& salida) const {

@@ -6,6 +6,7 @@
 // examples are kept, so they never all wait as objects.
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -28,7 +29,10 @@ class Lista {
   void Anadir(const Aviso& aviso);
   std::size_t Total() const { return total_; }
 
-  // "[]", or the entries one a line (a list kept for JSON).
+  // "[]", or the entries one a line (a list kept for JSON), handed on in
+  // the pieces it is kept in: a district's list goes to a file without a
+  // copy of it all.
+  void EscribirJson(const std::function<void(std::string_view)>& escribir) const;
   void EscribirJson(std::ostream& salida) const;
   // Grouped by kind in the order the kinds first came, a few examples each,
   // under `titulo`; nothing when the list is empty (a list kept for text).
