@@ -9,6 +9,7 @@
 #include "platform/detail/interrupt_handlers.h"
 #include "platform/detail/probes.h"
 #include "platform/detail/system.h"
+#include "platform/temporary_names.h"
 #include "platform/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -103,6 +104,49 @@ std::optional<std::string> ReadFileShared(const fs::path& path) {
   const Handle file = OpenForReading(path, &inUse);
   if (inUse) return std::nullopt;
   return ReadToEnd(file, path);
+}
+
+// ---------------------------------------------------------------------------
+// ScratchFile
+
+ScratchFile::ScratchFile(const fs::path& folder) : file_(detail::kNoFile), folder_(folder) {
+  detail::PrepareInterruptHandlers();
+  detail::System& system = TheSystem();
+  // A fresh random name, opened as a lock file is: never through a link, and
+  // on Windows shared with nobody and removed at its last close.
+  const fs::path path = folder / PathFromUtf8(".pontexa-aparte." + RandomHex(16));
+  detail::FileHandle opened = detail::kNoFile;
+  if (const auto failure = system.Open(path, OpenFor::LockFile, opened)) Throw("No se puede crear", path, *failure);
+  Handle file(opened);
+  detail::Failure failure = system.RemoveOnClose(file.Get());
+  if (!failure) failure = system.RemoveHeld(file.Get(), path);
+  if (failure) {
+    file = Handle();
+    RemoveFileQuietly(path);
+    Throw("No se puede crear", path, *failure);
+  }
+  file_ = file.Release();
+}
+
+ScratchFile::~ScratchFile() { Handle closing(file_); }
+
+void ScratchFile::Write(std::string_view bytes) {
+  if (const auto failure = TheSystem().WriteAt(file_, written_, bytes))
+    Throw("No se puede escribir un archivo auxiliar en", folder_, *failure);
+  written_ += bytes.size();
+}
+
+void ScratchFile::ReadBack(std::size_t piece, const std::function<void(std::string_view)>& read) const {
+  std::string buffer(std::min<std::uint64_t>(piece, written_), '\0');
+  for (std::uint64_t done = 0; done < written_;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), written_ - done));
+    std::size_t got = 0;
+    if (const auto failure = TheSystem().ReadAt(file_, done, buffer.data(), want, got))
+      Throw("No se puede leer un archivo auxiliar en", folder_, *failure);
+    if (got == 0) throw Error("Un archivo auxiliar en " + Quoted(folder_) + " se ha quedado corto");
+    read(std::string_view(buffer.data(), got));
+    done += got;
+  }
 }
 
 // ---------------------------------------------------------------------------

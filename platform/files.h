@@ -76,6 +76,27 @@ class OutputFile {
   std::filesystem::path path_;
 };
 
+// A file of this program's own for what is too large to keep in memory
+// while it runs: nameless once made, and gone when it is closed or the
+// process ends, however it ends (POSIX unlinks it at once; Windows removes
+// it at its last close). Throws FileError naming the folder.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::filesystem::path& folder);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  void Write(std::string_view bytes);
+  // What was written, in order, in pieces of at most `piece` bytes.
+  void ReadBack(std::size_t piece, const std::function<void(std::string_view)>& read) const;
+
+ private:
+  std::intptr_t file_;  // the system's handle (platform/detail/system.h)
+  std::uint64_t written_ = 0;
+  std::filesystem::path folder_;
+};
+
 // Flushes an existing file's bytes to disk (one written with
 // OutputFile::CloseUnflushed). Throws FileError naming the file.
 void SyncFile(const std::filesystem::path& path);

@@ -13,6 +13,8 @@ std::filesystem::path Almacen(const Peticion& peticion) {
 
 CopiaEnCurso::CopiaEnCurso(Ejecucion& ejecucion, std::string direccion)
     : ejecucion_(ejecucion), direccion_(std::move(direccion)), almacen_(Almacen(ejecucion.Pedida())) {
+  // The warnings wait for the copy's index beside the copies, not in memory.
+  informe_.ApartarEn(almacen_);
   ejecucion_.Registrar(&informe_);
 }
 

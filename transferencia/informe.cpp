@@ -68,6 +68,7 @@ Lista::Lista(std::initializer_list<Formato> formatos, bool conTipo) : conTipo_(c
 void Lista::Anadir(const Aviso& aviso) {
   ++total_;
   if (json_) {
+    if (!trozos_.empty() && trozos_.back().size() >= kTrozo && !carpeta_.empty()) Apartar();
     if (trozos_.empty() || trozos_.back().size() >= kTrozo) {
       trozos_.emplace_back();
       trozos_.back().reserve(kTrozo + 1024);
@@ -84,12 +85,24 @@ void Lista::Anadir(const Aviso& aviso) {
   if (grupo->ejemplos.size() < kEjemplosPorTipo) grupo->ejemplos.push_back(aviso.Mensaje());
 }
 
+void Lista::Apartar() {
+  try {
+    if (!aparte_) aparte_ = std::make_unique<platform::ScratchFile>(carpeta_);
+    aparte_->Write(trozos_.back());
+    trozos_.back().clear();
+  } catch (const pontexa::Error&) {
+    // Kept in memory, as without a folder: the report loses nothing.
+    carpeta_.clear();
+  }
+}
+
 void Lista::EscribirJson(const std::function<void(std::string_view)>& escribir) const {
   if (total_ == 0) {
     escribir("[]");
     return;
   }
   escribir("[");
+  if (aparte_) aparte_->ReadBack(kTrozo, escribir);
   for (const std::string& trozo : trozos_) escribir(trozo);
   escribir("\n  ]");
 }

@@ -6,14 +6,17 @@
 // examples are kept, so they never all wait as objects.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "intercambio/avisos.h"
+#include "platform/files.h"
 
 namespace pontexa::transferencia {
 
@@ -25,6 +28,11 @@ class Lista {
   // `conTipo`: each entry says its kind and message (the changed codes, all
   // of one kind, carry their fields only). Keeps what the formats need.
   Lista(std::initializer_list<Formato> formatos, bool conTipo);
+
+  // The JSON kept past its first piece goes to a scratch file in `carpeta`
+  // (where it can be made; otherwise it stays in memory), so that a
+  // district's warnings do not wait in memory beside its document.
+  void ApartarEn(std::filesystem::path carpeta) { carpeta_ = std::move(carpeta); }
 
   void Anadir(const Aviso& aviso);
   std::size_t Total() const { return total_; }
@@ -39,6 +47,9 @@ class Lista {
   void EscribirTexto(std::string_view titulo, std::ostream& salida) const;
 
  private:
+  // The full last piece to the scratch file, made at the first.
+  void Apartar();
+
   struct Grupo {
     std::string_view tipo;
     std::size_t total = 0;
@@ -48,8 +59,11 @@ class Lista {
   bool texto_ = false, json_ = false;
   bool conTipo_;
   std::size_t total_ = 0;
-  // The entries' JSON in pieces of a fixed size: megabytes are never copied to grow.
+  // The entries' JSON in pieces of a fixed size: megabytes are never copied
+  // to grow. With a scratch file, only the last piece is here.
   std::vector<std::string> trozos_;
+  std::filesystem::path carpeta_;
+  std::unique_ptr<platform::ScratchFile> aparte_;
   std::vector<Grupo> grupos_;
 };
 
@@ -61,6 +75,11 @@ class Informe final : public Observador {
   // text of --avisos and of the dialog, or both (a copy's index).
   explicit Informe(std::initializer_list<Formato> formatos)
       : avisos_(formatos, true), codigos_(formatos, false), errores_(formatos, true) {}
+  void ApartarEn(const std::filesystem::path& carpeta) {
+    avisos_.ApartarEn(carpeta);
+    codigos_.ApartarEn(carpeta);
+    errores_.ApartarEn(carpeta);
+  }
 
   void Avisar(Aviso aviso) override;
   bool Fallar(Aviso error) override;

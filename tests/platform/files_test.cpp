@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -103,6 +104,57 @@ TEST(ReadFile, SomethingThatIsNoFileIsRefusedAtOnceNamingIt) {
 
 // The single operations the copies and the undo of a transfer build on:
 // each names its file, and a failure leaves nothing half made.
+// What is written comes back whole and in order, in pieces of the size
+// asked; the folder never shows the file, neither while it is written nor
+// once it is closed.
+TEST(ScratchFile, GivesBackWhatWasWrittenAndLeavesNothing) {
+  TempFolder folder;
+  std::string written;
+  {
+    ScratchFile scratch(folder.Path());
+    for (int i = 0; i < 500; ++i) {
+      const std::string piece = std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), 'x') + "\n";
+      scratch.Write(piece);
+      written += piece;
+    }
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+      std::string read;
+      std::size_t largest = 0;
+      scratch.ReadBack(piece, [&](std::string_view bytes) {
+        read += bytes;
+        largest = std::max(largest, bytes.size());
+      });
+      EXPECT_EQ(read, written) << piece;
+      EXPECT_LE(largest, piece);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
+
+TEST(ScratchFile, FailuresNameTheFolderAndLeaveNothing) {
+  TempFolder folder;
+  try {
+    ScratchFile scratch(folder / "no-existe");
+    FAIL() << "a scratch file in a missing folder";
+  } catch (const FileError& error) {
+    EXPECT_NE(std::string(error.what()).find("no-existe"), std::string::npos) << error.what();
+  }
+  {
+    ScratchFile scratch(folder.Path());
+    faults::Scoped full([](faults::Operation operation, const std::string&) {
+      return operation == faults::Operation::Write;
+    });
+    try {
+      scratch.Write("datos");
+      FAIL() << "a write the disk refused";
+    } catch (const FileError& error) {
+      EXPECT_NE(std::string(error.what()).find(Utf8(folder.Path().filename())), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
+
 TEST(SingleOperations, DoTheirOneThingOrSayWhyNamingTheFile) {
   TempFolder folder;
   WriteBytes(folder / "ASIGT.DBF", "tabla");
