@@ -77,9 +77,9 @@ class OutputFile {
 };
 
 // A file of this program's own for what is too large to keep in memory
-// while it runs: nameless once made, and gone when it is closed or the
-// process ends, however it ends (POSIX unlinks it at once; Windows removes
-// it at its last close). Throws FileError naming the folder.
+// while it runs, gone when it is closed or the process ends, however it
+// ends: POSIX unlinks it at once; Windows hides it and removes it at its
+// last close. Throws FileError naming the folder.
 class ScratchFile {
  public:
   explicit ScratchFile(const std::filesystem::path& folder);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "platform/files.h"
+#include "tables/sha256.h"
 
 namespace pontexa::tables {
 namespace {
@@ -120,15 +122,19 @@ bool IsHashHex(std::string_view text) {
          });
 }
 
-FileDigest DigestOfFile(const std::filesystem::path& path) {
+FileDigest DigestOfFile(const std::filesystem::path& path, WithSha256 withSha256) {
   ContentHash hash;
+  std::optional<Sha256> sha256;
+  if (withSha256 == WithSha256::Yes) sha256.emplace();
   FileDigest digest;
   platform::ReadFileInPieces(path, kPiece, [&](std::string_view piece) {
     hash.Add(piece);
+    if (sha256) sha256->Add(piece);
     digest.size += piece.size();
     return true;
   });
   digest.hash = HashHex(hash.Value());
+  if (sha256) digest.sha256 = sha256->HexDigest();
   return digest;
 }
 

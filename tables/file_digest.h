@@ -32,13 +32,20 @@ class ContentHash {
 struct FileDigest {
   std::uint64_t size = 0;
   std::string hash;  // ContentHash, 16 lowercase hexadecimal digits
+  // SHA-256 of the same bytes, 64 lowercase hexadecimal digits, where it was
+  // asked for (empty otherwise): the copy of what a switch replaces records
+  // it for whoever checks the files by hand.
+  std::string sha256;
 
-  friend bool operator==(const FileDigest&, const FileDigest&) = default;
+  // The same content: size and hash, whether or not both carry a SHA-256.
+  friend bool operator==(const FileDigest& a, const FileDigest& b) { return a.size == b.size && a.hash == b.hash; }
 };
 
-// The digest of a file's bytes (links followed), read in pieces. Throws
-// pontexa::Error naming the file when it cannot be read.
-FileDigest DigestOfFile(const std::filesystem::path& path);
+enum class WithSha256 : bool { No, Yes };
+
+// The digest of a file's bytes (links followed), read once, in pieces.
+// Throws pontexa::Error naming the file when it cannot be read.
+FileDigest DigestOfFile(const std::filesystem::path& path, WithSha256 sha256 = WithSha256::No);
 
 // The hash as FileDigest writes it.
 std::string HashHex(std::uint64_t value);

@@ -912,14 +912,15 @@ void TableReplacement::Commit(const BeforeCommitPoint& beforeCommitPoint) {
 
   // The new tables reach the disk, all together, before the journal that
   // makes them the tables; what each file holds is recorded, so that a
-  // recovery replaces only what this switch left.
+  // recovery replaces only what this switch left. Each old and new table is
+  // read once for it, its SHA-256 taken on the way for the hook's copy.
   for (Entry& entry : entries_) {
     try {
       if (!entry.removal) {
         platform::SyncFile(entry.staging);
-        entry.newContent = DigestOfFile(entry.staging);
+        entry.newContent = DigestOfFile(entry.staging, WithSha256::Yes);
       }
-      if (entry.hadOld) entry.oldContent = DigestOfFile(entry.destination);
+      if (entry.hadOld) entry.oldContent = DigestOfFile(entry.destination, WithSha256::Yes);
     } catch (const platform::FileError& failure) {
       throw TableError("No se puede escribir la tabla " + entry.table + " en la carpeta " +
                        platform::Quoted(entry.destination.parent_path()) + ": " + failure.Reason());

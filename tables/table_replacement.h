@@ -50,10 +50,10 @@ struct TableSwitch {
   std::string table;               // "ASIGNOMT"
   std::filesystem::path replaced;  // the file TABLE.DBF stands for (a link followed)
   bool existed = false;            // whether `replaced` exists now
-  std::optional<FileDigest> oldContent;  // when it exists
+  std::optional<FileDigest> oldContent;  // when it exists; with its SHA-256
   bool removal = false;                  // the table is to go (StageRemoval), not to be replaced
   std::filesystem::path newFile;         // the new table, on disk; empty for a removal
-  std::optional<FileDigest> newContent;  // unless a removal
+  std::optional<FileDigest> newContent;  // unless a removal; with its SHA-256
 };
 
 class TableReplacement {

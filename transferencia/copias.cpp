@@ -262,7 +262,9 @@ void NuevaCopia::Fallar(const std::string& motivo) const {
                        ": " + motivo + ". No se ha cambiado nada.");
 }
 
-void NuevaCopia::Guardar(const std::string& tabla, const fs::path& ruta) {
+void NuevaCopia::Guardar(const std::string& tabla, const fs::path& ruta,
+                         const std::optional<tables::FileDigest>& antes,
+                         const std::optional<tables::FileDigest>& despues) {
   ArchivoCopiado archivo;
   archivo.tabla = tabla;
   archivo.ruta = fs::absolute(ruta).lexically_normal();
@@ -276,16 +278,22 @@ void NuevaCopia::Guardar(const std::string& tabla, const fs::path& ruta) {
       const std::string nombre = tabla.empty() ? platform::Utf8(ruta.filename()) : tabla + ".DBF";
       archivo.copia = std::string(kAntes) + "/" + nombre;
       const fs::path copia = carpeta_ / kAntes / platform::PathFromUtf8(nombre);
-      platform::LinkOrCopyToNewFile(real, copia);
-      const Huella huella = HuellaDe(copia);
-      archivo.tamanoAntes = huella.tamano;
-      archivo.sha256Antes = huella.sha256;
+      // A link is the file read already; a copy is read for what it holds.
+      if (platform::LinkOrCopyToNewFile(real, copia) && antes && !antes->sha256.empty()) {
+        archivo.tamanoAntes = antes->size;
+        archivo.sha256Antes = antes->sha256;
+      } else {
+        const Huella huella = HuellaDe(copia);
+        archivo.tamanoAntes = huella.tamano;
+        archivo.sha256Antes = huella.sha256;
+      }
     } catch (const pontexa::Error& fallo) {
       Fallar(fallo.what());
     }
   }
   archivo.queda = true;
   registro_.archivos.push_back(std::move(archivo));
+  despues_.push_back(despues && !despues->sha256.empty() ? despues : std::nullopt);
 }
 
 void NuevaCopia::EscribirIndice() {
@@ -328,10 +336,15 @@ void NuevaCopia::Terminar(const Informe* informe, std::size_t avisos) {
   // From here the entry stays whatever happens: it holds what was replaced.
   terminada_ = true;
   try {
-    for (ArchivoCopiado& archivo : registro_.archivos) {
+    for (std::size_t i = 0; i < registro_.archivos.size(); ++i) {
+      ArchivoCopiado& archivo = registro_.archivos[i];
       std::error_code error;
       archivo.queda = fs::exists(archivo.ruta, error);
-      if (archivo.queda) {
+      if (!archivo.queda) continue;
+      if (const std::optional<tables::FileDigest>& despues = despues_[i]) {
+        archivo.tamanoDespues = despues->size;
+        archivo.sha256Despues = despues->sha256;
+      } else {
         const Huella huella = HuellaDe(archivo.ruta);
         archivo.tamanoDespues = huella.tamano;
         archivo.sha256Despues = huella.sha256;

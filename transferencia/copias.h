@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tables/file_digest.h"
+
 namespace pontexa::transferencia {
 
 class Informe;
@@ -101,11 +103,16 @@ class NuevaCopia {
 
   // Keeps `ruta` as it is now (a hard link where possible, else a copy) and
   // records it; `tabla` empty for the SAGA file. A missing file is recorded
-  // as missing.
-  void Guardar(const std::string& tabla, const std::filesystem::path& ruta);
+  // as missing. A table switch already read both files it knows of: `antes`
+  // is what `ruta` holds now, `despues` what the transfer will leave there
+  // (each with its SHA-256), so they are not read again for the index.
+  void Guardar(const std::string& tabla, const std::filesystem::path& ruta,
+               const std::optional<tables::FileDigest>& antes = std::nullopt,
+               const std::optional<tables::FileDigest>& despues = std::nullopt);
   // The index, the kept files and the folders flushed to disk.
   void Asegurar();
-  // After the transfer: hashes of the files now at each path, the result,
+  // After the transfer: hashes of the files now at each path (those Guardar
+  // was told of, as told), the result,
   // the warnings (when heard); the oldest entries beyond kCopiasGuardadas
   // removed. Never throws for what is done already: a failure here leaves
   // the entry "sin terminar" and the transfer stands.
@@ -124,6 +131,9 @@ class NuevaCopia {
 
   std::filesystem::path almacen_, carpeta_;
   Registro registro_;
+  // Per file of registro_.archivos: what the transfer leaves at its path,
+  // when Guardar was told.
+  std::vector<std::optional<tables::FileDigest>> despues_;
   bool terminada_ = false;
 };
 

@@ -127,7 +127,8 @@ void DeshacerTablas(const PeticionDeshacer& peticion, const fs::path& almacen, c
   std::optional<NuevaCopia> copia;
   reemplazo.Commit([&](const std::vector<tables::TableSwitch>& cambios) {
     copia.emplace(almacen, RegistroDelDeshacer(entrada));
-    for (const tables::TableSwitch& cambio : cambios) copia->Guardar(cambio.table, cambio.replaced);
+    for (const tables::TableSwitch& cambio : cambios)
+      copia->Guardar(cambio.table, cambio.replaced, cambio.oldContent, cambio.newContent);
     copia->Asegurar();
   });
   copia->Terminar(nullptr, 0);

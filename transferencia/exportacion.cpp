@@ -61,7 +61,8 @@ void Exportar(Ejecucion& ejecucion) {
         ejecucion.resultado.copia = peticion.antesDeSustituir->Tablas(peticion, sustituidas);
       }
       NuevaCopia& nueva = copia.Empezar();
-      for (const tables::TableSwitch& cambio : cambios) nueva.Guardar(cambio.table, cambio.replaced);
+      for (const tables::TableSwitch& cambio : cambios)
+        nueva.Guardar(cambio.table, cambio.replaced, cambio.oldContent, cambio.newContent);
       nueva.Asegurar();
     });
   });

@@ -1,6 +1,7 @@
 #include "transferencia/informe.h"
 
 #include <algorithm>
+#include <array>
 
 namespace pontexa::transferencia {
 namespace {
@@ -36,11 +37,19 @@ void AnadirJsonAviso(std::string& out, const Aviso& aviso, bool conTipo) {
   out += '}';
 }
 
+// The bytes JSON escapes in a string: quote, backslash and controls.
+constexpr std::array<bool, 256> kEspeciales = [] {
+  std::array<bool, 256> especiales{};
+  for (int c = 0; c < 0x20; ++c) especiales[static_cast<std::size_t>(c)] = true;
+  especiales['"'] = especiales['\\'] = true;
+  return especiales;
+}();
+
 }  // namespace
 
 void AnadirJson(std::string& out, std::string_view texto) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const auto especial = [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; };
+  const auto especial = [](char c) { return kEspeciales[static_cast<unsigned char>(c)]; };
   out += '"';
   // Runs without anything to escape go in at once.
   for (auto inicio = texto.begin(); inicio != texto.end();) {

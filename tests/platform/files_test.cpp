@@ -105,8 +105,7 @@ TEST(ReadFile, SomethingThatIsNoFileIsRefusedAtOnceNamingIt) {
 // The single operations the copies and the undo of a transfer build on:
 // each names its file, and a failure leaves nothing half made.
 // What is written comes back whole and in order, in pieces of the size
-// asked; the folder never shows the file, neither while it is written nor
-// once it is closed.
+// asked; nothing of it stays in the folder once it is closed.
 TEST(ScratchFile, GivesBackWhatWasWrittenAndLeavesNothing) {
   TempFolder folder;
   std::string written;
@@ -117,7 +116,11 @@ TEST(ScratchFile, GivesBackWhatWasWrittenAndLeavesNothing) {
       scratch.Write(piece);
       written += piece;
     }
+#ifndef _WIN32
+    // POSIX takes its name away at once; Windows keeps it, hidden, until
+    // the last handle closes.
     EXPECT_TRUE(fs::is_empty(folder.Path()));
+#endif
     for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
       std::string read;
       std::size_t largest = 0;

@@ -38,8 +38,13 @@ class Ejecucion final : public Observador {
   // A case of the transfer itself.
   void Avisar(Aviso aviso) override {
     ++resultado.avisos;
-    if (registro_) registro_->Avisar(aviso);
-    if (peticion_.observador) peticion_.observador->Avisar(std::move(aviso));
+    // Copied only when both hear it: a district has tens of thousands.
+    if (registro_ && peticion_.observador) registro_->Avisar(aviso);
+    if (peticion_.observador) {
+      peticion_.observador->Avisar(std::move(aviso));
+    } else if (registro_) {
+      registro_->Avisar(std::move(aviso));
+    }
   }
   // A dry run goes on after an error, to find the next one; a real run stops.
   bool Fallar(Aviso error) override {
