@@ -1,5 +1,7 @@
 // Reading speed of the table component: a full walk of a large SOLUC-like
-// table, and the lookups the import makes (first match by code).
+// table, the lookups the import makes (first match by code), and the two
+// digests every export takes of the old and the new tables (XXH64 for the
+// switch's journal, SHA-256 for the copy's index).
 //
 //   build-tables/bench/tables/pontexa_tables_bench
 
@@ -11,6 +13,8 @@
 
 #include "intercambio/tablas.h"
 #include "tables/dbf_writer.h"
+#include "tables/file_digest.h"
+#include "tables/sha256.h"
 #include "tables/table.h"
 
 namespace fs = std::filesystem;
@@ -85,5 +89,35 @@ void BM_Locate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 BENCHMARK(BM_Locate)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// A district's tables are about 11 MB; the argument is in MiB.
+std::string Bytes(std::int64_t mebibytes) {
+  std::string bytes(static_cast<std::size_t>(mebibytes) << 20, '\0');
+  std::mt19937 random(7);
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+void BM_Sha256(benchmark::State& state) {
+  const std::string bytes = Bytes(state.range(0));
+  for (auto _ : state) {
+    Sha256 sha;
+    sha.Add(bytes);
+    benchmark::DoNotOptimize(sha.HexDigest());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_Sha256)->Arg(11)->Unit(benchmark::kMillisecond);
+
+void BM_ContentHash(benchmark::State& state) {
+  const std::string bytes = Bytes(state.range(0));
+  for (auto _ : state) {
+    ContentHash hash;
+    hash.Add(bytes);
+    benchmark::DoNotOptimize(hash.Value());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ContentHash)->Arg(11)->Unit(benchmark::kMillisecond);
 
 }  // namespace
