@@ -1,6 +1,7 @@
 #include "saga/document.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -61,9 +62,11 @@ void KeepEmptyPairs(const std::vector<std::uint32_t>& pairs, pugi::xml_node root
   pugi::xml_node node = root;
   while (node && next != pairs.end()) {
     if (node.type() == pugi::node_element) {
-      const auto offset = node.offset_debug();
-      while (next != pairs.end() && *next < offset) ++next;
-      if (next != pairs.end() && *next == offset && !node.first_child()) node.append_child(pugi::node_pcdata);
+      // Wide enough for both: the offset is a 32-bit int on 32-bit Windows.
+      const std::int64_t offset = node.offset_debug();
+      while (next != pairs.end() && std::int64_t{*next} < offset) ++next;
+      if (next != pairs.end() && std::int64_t{*next} == offset && !node.first_child())
+        node.append_child(pugi::node_pcdata);
     }
     if (node.first_child()) {
       node = node.first_child();
