@@ -112,9 +112,8 @@ class NuevaCopia {
   // The index, the kept files and the folders flushed to disk.
   void Asegurar();
   // After the transfer: hashes of the files now at each path (those Guardar
-  // was told of, as told), the result,
-  // the warnings (when heard); the oldest entries beyond kCopiasGuardadas
-  // removed. Never throws for what is done already: a failure here leaves
+  // was told of, as told), the result, the warnings (when heard); the
+  // oldest entries beyond kCopiasGuardadas removed. Never throws for what is done already: a failure here leaves
   // the entry "sin terminar" and the transfer stands.
   void Terminar(const Informe* informe, std::size_t avisos);
   // For a transfer that failed: the entry stays ("sin terminar") when a
