@@ -100,26 +100,14 @@ void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::o
 
 std::optional<CopiaDeLoSustituido> CopiaDe(const transferencia::Resultado& resultado) {
   if (!resultado.copia) return std::nullopt;
-  CopiaDeLoSustituido copia{*resultado.copia, std::nullopt, {}, {}};
-  if (resultado.numeroDeCopia > 0) copia.numero = resultado.numeroDeCopia;
-  // The entry's own index says what was kept and what did not exist before.
-  try {
-    for (const transferencia::Entrada& entrada : transferencia::LeerCopias(resultado.copia->parent_path())) {
-      if (entrada.carpeta.filename() != resultado.copia->filename() || !entrada.registro) continue;
-      for (const transferencia::ArchivoCopiado& archivo : entrada.registro->archivos) {
-        if (archivo.existia) {
-          copia.archivos.push_back({*resultado.copia / platform::PathFromUtf8(archivo.copia), archivo.ruta});
-        } else if (archivo.queda) {
-          copia.nuevos.push_back(archivo.ruta);
-        }
-      }
-      return copia;
+  const transferencia::CopiaGuardada& guardada = *resultado.copia;
+  CopiaDeLoSustituido copia{guardada.carpeta, guardada.numero, {}, {}};
+  for (const transferencia::ArchivoCopiado& archivo : guardada.archivos) {
+    if (archivo.existia) {
+      copia.archivos.push_back({transferencia::RutaDeLaCopia(guardada.carpeta, archivo), archivo.ruta});
+    } else if (archivo.queda) {
+      copia.nuevos.push_back(archivo.ruta);
     }
-  } catch (const pontexa::Error&) {
-    // An index that cannot be read now: the layout the copy is made with.
-  }
-  for (const fs::path& sustituido : resultado.sustituidos) {
-    copia.archivos.push_back({*resultado.copia / "antes" / sustituido.filename(), sustituido});
   }
   return copia;
 }

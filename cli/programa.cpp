@@ -33,7 +33,8 @@ const char* const kUso =
     "             escribir nada; estado 0 si funcionaría, 1 si fallaría\n"
     "\n"
     "  Antes de sustituir nada, exportar e importar guardan una copia de lo que\n"
-    "  sustituyen (las últimas 20 transferencias):\n"
+    "  sustituyen (las últimas 20 transferencias terminadas y las de los últimos\n"
+    "  30 días, mientras no ocupen más de 1 GB):\n"
     "  historial  lista las transferencias guardadas, la última la 1; con N,\n"
     "             muestra la N con sus archivos y sus avisos\n"
     "  deshacer   pone de nuevo lo que sustituyó la transferencia N (sin N, la\n"
@@ -78,6 +79,8 @@ int Transferir(const Orden& orden, std::ostream& salida, std::ostream& errores) 
   transferencia::EscribirResumen(resultado, salida);
   salida << "Proceso finalizado" << std::endl;
   if (informe) transferencia::EscribirAvisos(*informe, errores);
+  // The transfer stands; what its copy lacks is said apart.
+  if (resultado.copia && !resultado.copia->problema.empty()) errores << resultado.copia->problema << '\n';
   return kSalidaCorrecta;
 }
 
@@ -90,8 +93,10 @@ int Historial(const Orden& orden, std::ostream& salida) {
     return kSalidaCorrecta;
   }
   if (*orden.numero > entradas.size()) {
-    throw pontexa::Error("No hay ninguna transferencia número " + std::to_string(*orden.numero) + " en " +
-                         platform::Quoted(almacen) + ": hay " + std::to_string(entradas.size()));
+    throw pontexa::Error(entradas.empty() ? "No hay ninguna transferencia guardada en " + platform::Quoted(almacen)
+                                          : "No hay ninguna transferencia número " + std::to_string(*orden.numero) +
+                                                " en " + platform::Quoted(almacen) + ": hay " +
+                                                std::to_string(entradas.size()));
   }
   const transferencia::Entrada& entrada = entradas[*orden.numero - 1];
   transferencia::EscribirTransferencia(*orden.numero, entrada, orden.formato, salida);

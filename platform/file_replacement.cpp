@@ -43,9 +43,9 @@ constexpr std::string_view kTemporaryMark = ".pontexa.";
 constexpr std::string_view kTemporaryTail = ".tmp";
 constexpr std::size_t kTemporaryDigits = 8;
 
-fs::path TemporaryBeside(const fs::path& target) {
-  return target.parent_path() / PathFromUtf8("." + Utf8(target.filename()) + std::string(kTemporaryMark) +
-                                             RandomHex(kTemporaryDigits) + std::string(kTemporaryTail));
+fs::path TemporaryBeside(const fs::path& target, const std::string& token) {
+  return target.parent_path() /
+         PathFromUtf8("." + Utf8(target.filename()) + std::string(kTemporaryMark) + token + std::string(kTemporaryTail));
 }
 
 // Temporaries of `target` named as TemporaryBeside names them whose writer
@@ -79,7 +79,10 @@ void RemoveAbandonedTemporaries(const fs::path& target, const fs::path& own) {
 // AtomicFile
 
 AtomicFile::AtomicFile(const fs::path& target)
-    : target_(target), destination_(DestinationOf(target)), temporary_(TemporaryBeside(destination_)) {
+    : target_(target),
+      destination_(DestinationOf(target)),
+      token_(RandomHex(kTemporaryDigits)),
+      temporary_(TemporaryBeside(destination_, token_)) {
   // A rename would replace a read-only file on POSIX; the user marked it so
   // that it is not changed, as Windows (and its XML DOM) would refuse.
   if (IsReadOnlyFile(destination_)) FailSaving(target_, "el archivo es de solo lectura");
@@ -116,15 +119,15 @@ void AtomicFile::Write(std::string_view bytes) {
   }
 }
 
-void AtomicFile::Commit() {
+void AtomicFile::Commit(ReplacedFileKeeper* keeper) {
   try {
-    CommitOrThrow();
+    CommitOrThrow(keeper);
   } catch (const FileError& failure) {
     FailSaving(target_, failure.Reason());
   }
 }
 
-void AtomicFile::CommitOrThrow() {
+void AtomicFile::CommitOrThrow(ReplacedFileKeeper* keeper) {
   out_->Close();
   std::error_code error;
   const auto status = fs::status(destination_, error);
@@ -132,17 +135,32 @@ void AtomicFile::CommitOrThrow() {
     fs::permissions(temporary_, status.permissions(), fs::perm_options::replace, error);
     detail::TakeOwnerOf(temporary_, destination_);
   }
+  if (keeper) {
+    try {
+      keeper->Keep(token_, destination_, temporary_);
+    } catch (const std::exception& failure) {
+      keeper->Finished(token_, false);
+      throw KeepingFailed(failure.what());
+    }
+  }
   {
     // Once the rename is done the file is saved: an interruption that comes
     // meanwhile waits for it, and then no longer ends the run, which reports
     // the save. A failed rename lets a waiting one end the run as before.
     InterruptsDeferred deferred;
-    RenameOver(temporary_, destination_);
+    try {
+      RenameOver(temporary_, destination_);
+    } catch (...) {
+      if (keeper) keeper->Finished(token_, false);
+      throw;
+    }
     onInterrupt_->Release();
     committed_ = true;
     HoldInterruptsFromNowOn();
   }
+  // The keeper hears of the rename once it is on disk.
   SyncFolder(FolderOf(destination_));
+  if (keeper) keeper->Finished(token_, true);
   lock_.reset();
 }
 
@@ -155,12 +173,6 @@ void RenameOver(const fs::path& from, const fs::path& to) {
 void ReplaceDurably(const fs::path& from, const fs::path& to) {
   RenameOver(from, to);
   SyncFolder(FolderOf(to));
-}
-
-void KeepAside(const fs::path& file, const fs::path& aside) {
-  if (!TheSystem().HardLink(file, aside)) return;
-  // No hard links here (FAT, some network shares): the file itself moves.
-  if (const auto failure = TheSystem().Rename(file, aside)) detail::Throw("No se puede apartar", file, *failure);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,13 +7,40 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "platform/error.h"
 
 namespace pontexa::platform {
 
 class FileLock;
 class OutputFile;
 class RemovedOnInterrupt;
+
+// Who keeps a copy of what an AtomicFile replaces (the copy store of a
+// transfer), told by the commit itself, so that the copy never disagrees
+// with what happened to the file.
+class ReplacedFileKeeper {
+ public:
+  virtual ~ReplacedFileKeeper() = default;
+  // Once the new content is on disk, just before the rename that puts it in
+  // place: `replaced` is the file the rename replaces (links followed; it
+  // may not exist), `newContent` the file that takes its place, which
+  // nobody else writes. `token` names this save. Throwing stops the commit
+  // with nothing replaced (AtomicFile throws KeepingFailed).
+  virtual void Keep(std::string_view token, const std::filesystem::path& replaced,
+                    const std::filesystem::path& newContent) = 0;
+  // The rename was made (`replaced`), or will not be. Never throws.
+  virtual void Finished(std::string_view token, bool replaced) noexcept = 0;
+};
+
+// What AtomicFile::Commit throws when its keeper could not keep a copy: the
+// keeper's own message, as it is, so that the caller says it unchanged.
+class KeepingFailed : public Error {
+ public:
+  using Error::Error;
+};
 
 // Replaces `target` atomically: the bytes go to a temporary file in the same
 // folder, which is flushed, given the target's permissions and renamed over
@@ -34,14 +61,16 @@ class AtomicFile {
 
   // Failures name the target, never the temporary the user does not know.
   void Write(std::string_view bytes);
-  void Commit();
+  // With a keeper, it keeps a copy of the old file before the rename.
+  void Commit(ReplacedFileKeeper* keeper = nullptr);
   const std::filesystem::path& Target() const { return target_; }
 
  private:
-  void CommitOrThrow();
+  void CommitOrThrow(ReplacedFileKeeper* keeper);
 
   std::filesystem::path target_;
   std::filesystem::path destination_;  // target_ with its links followed
+  std::string token_;  // the temporary's own part of its name
   std::filesystem::path temporary_;
   std::unique_ptr<RemovedOnInterrupt> onInterrupt_;  // the temporary, should a signal end the run
   std::unique_ptr<OutputFile> out_;
@@ -55,12 +84,6 @@ void ReplaceDurably(const std::filesystem::path& from, const std::filesystem::pa
 // The same rename without flushing the folder: for a batch of renames that
 // ends with one SyncFolder.
 void RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Gives `file` the second name `aside` in the same folder (a hard link), so
-// that a rename over `file` can later be undone; where the file system has
-// no hard links, moves `file` to `aside` instead. Either way `aside` then
-// holds the file's bytes.
-void KeepAside(const std::filesystem::path& file, const std::filesystem::path& aside);
 
 // `bytes` become the content of `file`: replaced atomically (AtomicFile) where
 // its folder takes new files or the file does not exist yet, else rewritten in

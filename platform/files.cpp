@@ -217,13 +217,6 @@ void CopyToNewFile(const fs::path& from, const fs::path& to) {
   }
 }
 
-bool LinkOrCopyToNewFile(const fs::path& from, const fs::path& to) {
-  if (!TheSystem().HardLink(from, to)) return true;
-  // No hard links here (FAT, another disk, a network share): the bytes.
-  CopyToNewFile(from, to);
-  return false;
-}
-
 void RemoveEmptyFolder(const fs::path& folder) {
   if (const auto failure = TheSystem().RemoveFolder(folder); failure && failure->cause != detail::Cause::Missing)
     Throw("No se puede borrar la carpeta", folder, *failure);

@@ -113,16 +113,12 @@ void RemoveFile(const std::filesystem::path& path);
 // removes again.
 void RemoveFileQuietly(const std::filesystem::path& path);
 
-// A copy of `from`'s bytes as the new file `to`, which must not exist; the
-// copy is flushed to disk, and a failed one leaves no part of it. Throws
-// FileError naming both.
+// A copy of `from`'s bytes as the new file `to`, which must not exist: a
+// file of its own (a clone of the blocks where the file system has them,
+// never a second name of the same file), so that whatever later writes
+// either in place leaves the other as it was. The copy is flushed to disk,
+// and a failed one leaves no part of it. Throws FileError naming both.
 void CopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// A second name `to` for the file `from` (a hard link) where the file system
-// allows one; else a copy as CopyToNewFile makes. `to` must not exist. True
-// for a link. Only for a file nobody rewrites in place afterwards: the two
-// names share every later change.
-bool LinkOrCopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes an empty folder. A missing one is no failure. Throws FileError
 // naming it.

@@ -52,6 +52,10 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 // Closing the handle releases the lock.
 FileLock::~FileLock() { Handle dying(file_); }
 
+void LocksUntilRenamed::Renaming() {
+  if (detail::RenameNeedsClosedFiles()) locks_.clear();
+}
+
 // ---------------------------------------------------------------------------
 // LockFile
 //
@@ -223,6 +227,18 @@ void LockFile::Release() noexcept {
   // empty file for the next holder to remove.
   [[maybe_unused]] const auto ignored = TheSystem().RemoveHeld(file_, path_);
   Handle dying(std::exchange(file_, kNoFile));
+}
+
+bool LockFileHeld(const fs::path& path) {
+  if (detail::KindAt(path) != detail::EntryKind::File) return false;
+  FileHandle opened = kNoFile;
+  if (const auto failure = TheSystem().Open(path, OpenFor::Reading, opened)) {
+    return failure->cause == Cause::InUse;  // a Windows holder shares it with nobody
+  }
+  Handle file(opened);
+  bool held = false;
+  if (TheSystem().TestLock(file.Get(), held)) return false;
+  return held;
 }
 
 void RequireLockFilePossible(const fs::path& path) {

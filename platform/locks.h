@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -52,6 +53,19 @@ class LockFileError : public FileError {
   Kind kind_;
 };
 
+// Locks held on files that are about to be renamed or replaced (the old
+// tables of a switch). Windows refuses to rename a file that is open, our
+// own lock included, so there they are let go just before the renames;
+// elsewhere they are held until the renames are done.
+class LocksUntilRenamed {
+ public:
+  void Add(FileLock lock) { locks_.push_back(std::move(lock)); }
+  void Renaming();
+
+ private:
+  std::vector<FileLock> locks_;
+};
+
 class RemovedOnInterrupt;
 
 // A lock file, held while the object lives and gone when it is released:
@@ -75,6 +89,11 @@ class LockFile {
   std::filesystem::path path_;
   std::unique_ptr<RemovedOnInterrupt> onInterrupt_;  // its name, should a signal end the run
 };
+
+// Whether another process holds the lock file at `path` now, asked without
+// waiting and without creating anything; false where nothing is there or
+// the file cannot be opened to ask.
+bool LockFileHeld(const std::filesystem::path& path);
 
 // Throws the LockFileError that TryAcquire would throw at `path` for a
 // reason known in advance (something that is no file stands there; a lock

@@ -331,15 +331,19 @@ Element Document::CreateElement(std::string_view name) {
   return Element(node.internal_object(), impl_.get());
 }
 
-void Document::Save() const { SaveTo(impl_->path); }
+void Document::Save(platform::ReplacedFileKeeper* keeper) const { SaveTo(impl_->path, keeper); }
 
-void Document::SaveTo(const std::filesystem::path& path) const {
+void Document::SaveTo(const std::filesystem::path& path) const { SaveTo(path, nullptr); }
+
+void Document::SaveTo(const std::filesystem::path& path, platform::ReplacedFileKeeper* keeper) const {
   RequireEditable();
   try {
     platform::AtomicFile file(path);
     SinkTo sink([&file](std::string_view bytes) { file.Write(bytes); });
     WriteDocument(*impl_, sink);
-    file.Commit();
+    file.Commit(keeper);
+  } catch (const platform::KeepingFailed&) {
+    throw;
   } catch (const std::exception& error) {
     throw DocumentError(
         WithContext("No se puede guardar el archivo " + detail::Quoted(path), detail::Quoted(path), error.what()));

@@ -18,6 +18,10 @@
 
 #include "platform/error.h"
 
+namespace pontexa::platform {
+class ReplacedFileKeeper;
+}
+
 namespace pugi {
 class xml_node;
 struct xml_node_struct;
@@ -161,8 +165,10 @@ class Document {
   // encoding it had and with the same declaration, doctype, comments and
   // processing instructions. A character the encoding cannot hold is written
   // as a character reference. Throws DocumentError; on failure the file on
-  // disk is unchanged.
-  void Save() const;
+  // disk is unchanged. With a keeper, a copy of the old file is kept just
+  // before it is replaced; a copy that cannot be kept stops the save with
+  // the keeper's own message (platform::KeepingFailed).
+  void Save(platform::ReplacedFileKeeper* keeper = nullptr) const;
   void SaveTo(const std::filesystem::path& path) const;
   // The bytes Save() would write.
   std::string Serialize() const;
@@ -178,6 +184,7 @@ class Document {
   static std::unique_ptr<detail::DocumentState> Build(std::string bytes, const std::filesystem::path& displayName,
                                                       const LoadOptions& options);
   void RequireEditable() const;
+  void SaveTo(const std::filesystem::path& path, platform::ReplacedFileKeeper* keeper) const;
   std::unique_ptr<detail::DocumentState> impl_;
 };
 

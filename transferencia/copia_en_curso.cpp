@@ -5,42 +5,35 @@
 namespace pontexa::transferencia {
 namespace {
 
-std::filesystem::path Almacen(const Peticion& peticion) {
-  return peticion.copias.empty() ? CarpetaDeCopias() : peticion.copias;
+Registro Base(const Peticion& peticion, std::string direccion, std::string deshace) {
+  Registro registro;
+  registro.direccion = std::move(direccion);
+  // Absolute: `deshacer` may run from anywhere.
+  registro.archivo = std::filesystem::absolute(peticion.archivo).lexically_normal();
+  registro.carpeta = std::filesystem::absolute(peticion.carpeta).lexically_normal();
+  registro.deshace = std::move(deshace);
+  return registro;
 }
 
 }  // namespace
 
-CopiaEnCurso::CopiaEnCurso(Ejecucion& ejecucion, std::string direccion)
-    : ejecucion_(ejecucion), direccion_(std::move(direccion)), almacen_(Almacen(ejecucion.Pedida())) {
-  // The warnings wait for the copy's index beside the copies, not in memory.
-  informe_.ApartarEn(almacen_);
+std::filesystem::path AlmacenDe(const std::filesystem::path& pedido) {
+  return pedido.empty() ? CarpetaDeCopias() : pedido;
+}
+
+CopiaEnCurso::CopiaEnCurso(Ejecucion& ejecucion, std::string direccion, std::string deshace)
+    : ejecucion_(ejecucion),
+      copia_(AlmacenDe(ejecucion.Pedida().copias), Base(ejecucion.Pedida(), std::move(direccion), std::move(deshace)),
+             &informe_) {
   ejecucion_.Registrar(&informe_);
 }
 
-NuevaCopia& CopiaEnCurso::Empezar(const std::string& deshace) {
-  const Peticion& peticion = ejecucion_.Pedida();
-  Registro registro;
-  registro.direccion = direccion_;
-  // Absolute: `deshacer` may run from anywhere.
-  registro.archivo = std::filesystem::absolute(peticion.archivo).lexically_normal();
-  registro.carpeta = std::filesystem::absolute(peticion.carpeta).lexically_normal();
-  registro.deshace = deshace;
-  return copia_.emplace(almacen_, std::move(registro));
-}
-
-void CopiaEnCurso::Terminar() {
-  if (!copia_) return;
-  copia_->Terminar(&informe_, ejecucion_.resultado.avisos);
-  Resultado& resultado = ejecucion_.resultado;
-  if (!resultado.copia) resultado.copia = copia_->Carpeta();
-  resultado.numeroDeCopia = 1;
-}
+void CopiaEnCurso::Terminar() { ejecucion_.resultado.copia = copia_.Terminar(); }
 
 void ComprobarCopia(Ejecucion& ejecucion) {
   std::filesystem::path almacen;
   try {
-    almacen = Almacen(ejecucion.Pedida());
+    almacen = AlmacenDe(ejecucion.Pedida().copias);
   } catch (const pontexa::Error& fallo) {
     ejecucion.Refusar({"copia_imposible", fallo.what()});
     return;

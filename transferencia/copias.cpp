@@ -1,10 +1,10 @@
 #include "transferencia/copias.h"
 
 #include <algorithm>
-#include <chrono>
 #include <charconv>
-#include <sstream>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/error.h"
 #include "platform/file_probes.h"
@@ -12,35 +12,69 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/utf8_path.h"
-#include "platform/files.h"
-#include "tables/sha256.h"
+#include "tables/file_digest.h"
+#include "tables/record_codec.h"
+#include "tables/replacement_recovery.h"
+#include "tables/table_file.h"
+#include "transferencia/detail/almacen.h"
 #include "transferencia/detail/indice_de_copia.h"
-#include "transferencia/detail/json_valido.h"
-#include "transferencia/informe.h"
-#include "transferencia/presentacion.h"
 
 namespace fs = std::filesystem;
 
 namespace pontexa::transferencia {
+namespace almacen {
 namespace {
 
-constexpr const char* kIndice = "indice.txt";
-constexpr const char* kAvisosTexto = "avisos.txt";
-constexpr const char* kAvisosJson = "avisos.json";
-constexpr const char* kAntes = "antes";
 // An index or a report larger than this is no file Pontexa wrote.
 constexpr std::uintmax_t kMayorArchivoLegible = std::uintmax_t{256} << 20;
 
 void Cifras(std::string& out, long long valor, int ancho) {
   char cifras[24];
   const auto fin = std::to_chars(cifras, cifras + sizeof cifras, valor).ptr;
-  out.append(std::max<std::ptrdiff_t>(0, ancho - (fin - cifras)), '0');
+  out.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, ancho - (fin - cifras))), '0');
   out.append(cifras, fin);
 }
 
-// "2026-12-13T13:45:12Z" and the entry's name "2026-12-13_134512.345Z",
-// both in UTC: the names sort as the transfers came, whatever the clock's
-// summer time did.
+bool EsDigito(char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::string_view kForma = "0000-00-00_000000.000Z_";
+
+std::optional<std::string> LeerPequeno(const fs::path& archivo) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(archivo, error))) return std::nullopt;
+  const std::uintmax_t tamano = fs::file_size(archivo, error);
+  if (error || tamano > kMayorArchivoLegible) return std::nullopt;
+  try {
+    return platform::ReadFile(archivo);
+  } catch (const pontexa::Error&) {
+    return std::nullopt;
+  }
+}
+
+bool EsNombreGuardado(std::string_view nombre) {
+  return !nombre.empty() && nombre != "." && nombre != ".." && nombre.find_first_of("/\\:") == std::string_view::npos;
+}
+
+}  // namespace
+
+fs::path En(const fs::path& entrada, std::string_view nombre) { return entrada / platform::PathFromUtf8(nombre); }
+
+bool EsNombreDeEntrada(std::string_view nombre) {
+  if (nombre.size() <= kForma.size()) return false;
+  for (std::size_t i = 0; i < kForma.size(); ++i) {
+    if (kForma[i] == '0' ? !EsDigito(nombre[i]) : nombre[i] != kForma[i]) return false;
+  }
+  std::string_view resto = nombre.substr(kForma.size());
+  for (const std::string_view direccion : {"exportar", "importar", "deshacer"}) {
+    if (!resto.starts_with(direccion)) continue;
+    resto.remove_prefix(direccion.size());
+    if (resto.empty()) return true;
+    if (resto.size() < 2 || resto[0] != '_') return false;
+    return std::all_of(resto.begin() + 1, resto.end(), EsDigito);
+  }
+  return false;
+}
+
 std::pair<std::string, std::string> FechaYSello(std::chrono::system_clock::time_point cuando) {
   using namespace std::chrono;
   const auto dia = floor<days>(cuando);
@@ -68,35 +102,26 @@ std::pair<std::string, std::string> FechaYSello(std::chrono::system_clock::time_
   return {iso, sello};
 }
 
-bool EsDigito(char c) { return c >= '0' && c <= '9'; }
-
-// "2026-12-13_134512.345Z_exportar", maybe with "_2": the names this store
-// makes. Anything else in the store is someone else's and stays.
-bool EsNombreDeEntrada(const std::string& nombre) {
-  constexpr std::string_view kForma = "0000-00-00_000000.000Z_";
-  if (nombre.size() <= kForma.size()) return false;
-  for (std::size_t i = 0; i < kForma.size(); ++i) {
-    if (kForma[i] == '0' ? !EsDigito(nombre[i]) : nombre[i] != kForma[i]) return false;
-  }
-  std::string_view resto = std::string_view(nombre).substr(kForma.size());
-  for (const std::string_view direccion : {"exportar", "importar", "deshacer"}) {
-    if (resto.substr(0, direccion.size()) != direccion) continue;
-    resto.remove_prefix(direccion.size());
-    if (resto.empty()) return true;
-    if (resto.size() < 2 || resto[0] != '_') return false;
-    return std::all_of(resto.begin() + 1, resto.end(), EsDigito);
-  }
-  return false;
+std::optional<std::chrono::system_clock::time_point> CuandoSegunElNombre(std::string_view nombre) {
+  using namespace std::chrono;
+  if (!EsNombreDeEntrada(nombre)) return std::nullopt;
+  const auto numero = [&](std::size_t desde, std::size_t largo) {
+    int n = 0;
+    std::from_chars(nombre.data() + desde, nombre.data() + desde + largo, n);
+    return n;
+  };
+  const year_month_day fecha{year{numero(0, 4)}, month{static_cast<unsigned>(numero(5, 2))},
+                             day{static_cast<unsigned>(numero(8, 2))}};
+  if (!fecha.ok()) return std::nullopt;
+  return sys_days{fecha} + hours{numero(11, 2)} + minutes{numero(13, 2)} + seconds{numero(15, 2)} +
+         milliseconds{numero(18, 3)};
 }
 
-// The store's entries, newest first.
-std::vector<fs::path> Entradas(const fs::path& almacen) {
+std::vector<fs::path> Nombradas(const fs::path& almacen) {
   std::vector<fs::path> entradas;
   std::error_code error;
   for (fs::directory_iterator it(almacen, error), fin; !error && it != fin; it.increment(error)) {
-    if (it->is_directory(error) && !it->is_symlink(error) && EsNombreDeEntrada(platform::Utf8(it->path().filename()))) {
-      entradas.push_back(it->path());
-    }
+    if (EsNombreDeEntrada(platform::Utf8(it->path().filename()))) entradas.push_back(it->path());
   }
   // The names sort as their times; a second entry of one millisecond ("_2")
   // after the first.
@@ -106,273 +131,314 @@ std::vector<fs::path> Entradas(const fs::path& almacen) {
   return entradas;
 }
 
-// Removes an entry's files and folders, deepest first. Throws at the first
-// that cannot go.
-void BorrarEntrada(const fs::path& entrada) {
-  std::vector<fs::path> carpetas{entrada};
-  std::vector<fs::path> archivos;
+Leido LeerRegistro(const fs::path& entrada) {
+  Leido leido;
+  std::error_code error;
+  const fs::path indice = En(entrada, kIndice);
+  if (fs::symlink_status(indice, error).type() == fs::file_type::not_found) return leido;
+  leido.tieneIndice = true;
+  const std::optional<std::string> texto = LeerPequeno(indice);
+  if (!texto) {
+    leido.problema = "no se puede leer su índice";
+    return leido;
+  }
+  try {
+    leido.registro = LeerIndice(*texto);
+  } catch (const pontexa::Error& fallo) {
+    leido.problema = fallo.what();
+  } catch (const std::bad_alloc&) {
+    leido.problema = "su índice es demasiado grande";
+  }
+  return leido;
+}
+
+std::optional<std::vector<std::string>> LeerMarca(const fs::path& entrada) {
+  const std::optional<std::string> texto = LeerPequeno(En(entrada, kMarca));
+  if (!texto) return std::nullopt;
+  const std::vector<tables::records::Line> lineas = tables::records::Lines(*texto);
+  if (lineas.empty() || lineas[0].text != kPrimeraLineaDeLaMarca) return std::nullopt;
+  std::vector<std::string> guardados;
+  for (std::size_t i = 1; i < lineas.size(); ++i) {
+    const std::optional<std::string> nombre = tables::records::Unescaped(lineas[i].text);
+    if (!nombre || !EsNombreGuardado(*nombre)) return std::nullopt;
+    guardados.push_back(*nombre);
+  }
+  return guardados;
+}
+
+std::optional<platform::LockFile> TomarSiLibre(const fs::path& entrada) {
+  try {
+    return platform::LockFile::TryAcquire(En(entrada, kEnCurso));
+  } catch (const pontexa::Error&) {
+    return std::nullopt;  // cannot be told: left alone
+  }
+}
+
+std::vector<std::string> Guardados(const Registro& registro) {
+  std::vector<std::string> guardados;
+  for (const ArchivoCopiado& archivo : registro.archivos) {
+    if (archivo.existia) guardados.push_back(archivo.copia.substr(kAntes.size() + 1));
+  }
+  return guardados;
+}
+
+void Borrar(const fs::path& entrada, const std::vector<std::string>& guardados) {
+  const fs::path antes = En(entrada, kAntes);
+  for (const std::string& guardado : guardados) {
+    if (EsNombreGuardado(guardado)) platform::RemoveFile(En(antes, guardado));
+  }
+  for (const std::string_view propio : {kAvisosTexto, kAvisosJson, kIndiceTerminado, kIndice, kMarca}) {
+    platform::RemoveFile(En(entrada, propio));
+  }
+  std::error_code error;
+  if (fs::is_directory(fs::symlink_status(antes, error)) && fs::is_empty(antes, error)) {
+    platform::RemoveEmptyFolder(antes);
+  }
+  if (fs::is_empty(entrada, error)) platform::RemoveEmptyFolder(entrada);
+}
+
+void Completar(const fs::path& entrada) {
+  platform::ReplaceDurably(En(entrada, kIndiceTerminado), En(entrada, kIndice));
+}
+
+void TerminarSustitucion(const fs::path& almacen, std::string_view token, bool sustituyo) noexcept {
+  try {
+    for (const fs::path& carpeta : Nombradas(almacen)) {
+      std::error_code error;
+      if (!fs::is_directory(fs::symlink_status(carpeta, error))) continue;
+      const Leido leido = LeerRegistro(carpeta);
+      if (!leido.registro || leido.registro->sustitucion != token || leido.registro->Terminado()) continue;
+      std::optional<platform::LockFile> cerrojo = TomarSiLibre(carpeta);
+      if (!cerrojo) continue;
+      if (sustituyo) {
+        Completar(carpeta);
+      } else {
+        Borrar(carpeta, Guardados(*leido.registro));
+        cerrojo.reset();
+        fs::remove(carpeta, error);
+      }
+    }
+  } catch (...) {
+    // The store is kept in order after the next transfer.
+  }
+}
+
+std::uint64_t Bytes(const fs::path& entrada) {
+  std::uint64_t bytes = 0;
   std::error_code error;
   for (fs::recursive_directory_iterator it(entrada, error), fin; !error && it != fin; it.increment(error)) {
-    (it->is_directory(error) && !it->is_symlink(error) ? carpetas : archivos).push_back(it->path());
+    if (it->is_regular_file(error)) bytes += it->file_size(error);
   }
-  for (const fs::path& archivo : archivos) platform::RemoveFile(archivo);
-  // Deepest first: children come after their parents in the walk.
-  std::sort(carpetas.begin(), carpetas.end(),
-            [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
-  for (const fs::path& carpeta : carpetas) platform::RemoveEmptyFolder(carpeta);
+  return bytes;
 }
 
-std::optional<std::string> LeerPequeno(const fs::path& archivo) {
-  std::error_code error;
-  const std::uintmax_t tamano = fs::file_size(archivo, error);
-  if (error || tamano > kMayorArchivoLegible) return std::nullopt;
+}  // namespace almacen
+
+namespace {
+
+using namespace almacen;
+
+// An entry whose switch or save was interrupted, told of by nobody since:
+// what its files are now says how it ended, when they say it clearly.
+enum class Desenlace { Pendiente, Sustituyo, NoSustituyo };
+
+// What stands at `ruta` (links followed) compared with a size and SHA-256.
+bool Es(const std::optional<fs::path>& ruta, bool debeExistir, std::uint64_t tamano, const std::string& sha256) {
+  if (!ruta) return !debeExistir;
+  if (!debeExistir || sha256.empty()) return false;
+  const tables::FileDigest ahora = tables::DigestOfFile(*ruta, tables::WithSha256::Yes);
+  return ahora.size == tamano && ahora.sha256 == sha256;
+}
+
+Desenlace ComoTermino(const Registro& registro) {
+  if (registro.sustitucion.empty()) return Desenlace::Pendiente;  // an index of version 1: unknown
+  if (registro.SustituyoTablas()) {
+    // Its own switch still waits in the folder: the next transfer there
+    // finishes it, and says so.
+    const tables::PendingReplacement pendiente = tables::InspectInterruptedReplacement(registro.carpeta);
+    if (std::find(pendiente.tokens.begin(), pendiente.tokens.end(), registro.sustitucion) != pendiente.tokens.end())
+      return Desenlace::Pendiente;
+  }
+  bool despues = true, antes = true;
   try {
-    return platform::ReadFile(archivo);
+    for (const ArchivoCopiado& archivo : registro.archivos) {
+      std::optional<fs::path> ahora;
+      if (archivo.tabla.empty()) {
+        std::error_code error;
+        if (fs::exists(archivo.ruta, error)) ahora = archivo.ruta;
+      } else {
+        ahora = tables::FindTableFile(registro.carpeta, archivo.tabla);
+      }
+      despues = despues && Es(ahora, archivo.queda, archivo.tamanoDespues, archivo.sha256Despues);
+      antes = antes && Es(ahora, archivo.existia, archivo.tamanoAntes, archivo.sha256Antes);
+    }
   } catch (const pontexa::Error&) {
-    return std::nullopt;
+    return Desenlace::Pendiente;
   }
+  if (despues) return Desenlace::Sustituyo;
+  return antes ? Desenlace::NoSustituyo : Desenlace::Pendiente;
 }
 
-// Creates `carpeta` and whatever of its parents is missing.
-void CrearCarpetas(const fs::path& carpeta) {
+// Removes what Pontexa made in an entry whose lock is held here; the lock's
+// own file goes with the lock, and then the folder.
+void BorrarTomada(const fs::path& entrada, const std::vector<std::string>& guardados,
+                  std::optional<platform::LockFile>& cerrojo) {
+  try {
+    Borrar(entrada, guardados);
+  } catch (const pontexa::Error&) {
+    // Tried again after the next transfer.
+  }
+  cerrojo.reset();
   std::error_code error;
-  if (fs::is_directory(carpeta, error)) return;
-  const fs::path padre = carpeta.parent_path();
-  if (!padre.empty() && padre != carpeta) CrearCarpetas(padre);
-  platform::CreateFolder(carpeta);
+  if (fs::is_empty(entrada, error)) fs::remove(entrada, error);
+}
+
+struct Conservable {
+  fs::path carpeta;
+  Registro registro;
+  std::chrono::system_clock::time_point cuando;
+  std::uint64_t bytes = 0;
+};
+
+void Podar(std::vector<Conservable> entradas, std::chrono::system_clock::time_point ahora, std::uint64_t limite) {
+  using namespace std::chrono;
+  // Newest first, as listed. Each is kept for its place among the complete
+  // ones, for its age, or not at all.
+  enum class Motivo { Lugar, Edad, Ninguno };
+  std::vector<Motivo> motivos;
+  std::size_t completasAntes = 0;
+  std::uint64_t total = 0;
+  for (const Conservable& entrada : entradas) {
+    Motivo motivo = Motivo::Ninguno;
+    if (completasAntes < kCopiasGuardadas) motivo = Motivo::Lugar;
+    else if (ahora - entrada.cuando <= days{kDiasGuardados}) motivo = Motivo::Edad;
+    if (entrada.registro.Terminado()) ++completasAntes;
+    if (motivo != Motivo::Ninguno) total += entrada.bytes;
+    motivos.push_back(motivo);
+  }
+  // Over the limit, those kept only for their age go, the oldest first.
+  for (std::size_t i = entradas.size(); i-- > 0 && total > limite;) {
+    if (motivos[i] != Motivo::Edad) continue;
+    motivos[i] = Motivo::Ninguno;
+    total -= entradas[i].bytes;
+  }
+  // The oldest first, so that a failure keeps the newer ones.
+  for (std::size_t i = entradas.size(); i-- > 0;) {
+    if (motivos[i] != Motivo::Ninguno) continue;
+    std::optional<platform::LockFile> cerrojo = TomarSiLibre(entradas[i].carpeta);
+    if (cerrojo) BorrarTomada(entradas[i].carpeta, Guardados(entradas[i].registro), cerrojo);
+  }
 }
 
 }  // namespace
+
+std::string Entrada::Nombre() const { return platform::Utf8(carpeta.filename()); }
 
 fs::path CarpetaDeCopias() { return platform::UserDataFolder("Pontexa") / "copias"; }
 
 std::optional<std::string> PorQueNoSePuedeCopiar(const fs::path& almacen) {
   std::error_code error;
   fs::path existente = almacen;
-  while (!fs::exists(existente, error)) {
+  while (!fs::exists(fs::symlink_status(existente, error))) {
     const fs::path padre = existente.parent_path();
     if (padre.empty() || padre == existente) return "no existe ninguna de sus carpetas";
     existente = padre;
   }
+  if (fs::is_symlink(fs::symlink_status(existente, error)) && !fs::exists(existente, error))
+    return platform::Quoted(existente) + " es un enlace simbólico que no lleva a ninguna parte";
   if (!fs::is_directory(existente, error)) return platform::Quoted(existente) + " no es una carpeta";
   if (!platform::FolderTakesNewFiles(existente)) return platform::WhyFolderTakesNoNewFiles(existente);
   return std::nullopt;
 }
 
-Huella HuellaDe(const fs::path& archivo) {
-  tables::Sha256 sha;
-  std::uint64_t tamano = 0;
-  platform::ReadFileInPieces(archivo, std::size_t{1} << 20, [&](std::string_view trozo) {
-    sha.Add(trozo);
-    tamano += trozo.size();
-    return true;
-  });
-  return {tamano, sha.HexDigest()};
+std::optional<std::string> PorQueNoSePuedeLeer(const fs::path& almacen) {
+  std::error_code error;
+  const fs::file_status estado = fs::symlink_status(almacen, error);
+  if (estado.type() == fs::file_type::not_found) return std::nullopt;
+  if (fs::is_symlink(estado) && !fs::exists(almacen, error))
+    return "es un enlace simbólico que no lleva a ninguna parte";
+  if (!fs::is_directory(almacen, error)) return "no es una carpeta";
+  fs::directory_iterator intento(almacen, error);
+  if (error) return error.message();
+  return std::nullopt;
+}
+
+fs::path RutaDeLaCopia(const fs::path& carpeta, const ArchivoCopiado& archivo) {
+  fs::path ruta = carpeta;
+  for (const fs::path& parte : platform::PathFromUtf8(archivo.copia)) ruta /= parte;
+  return ruta;
 }
 
 std::vector<Entrada> LeerCopias(const fs::path& almacen) {
+  if (const std::optional<std::string> motivo = PorQueNoSePuedeLeer(almacen)) {
+    throw pontexa::Error("No se pueden leer las copias guardadas en " + platform::Quoted(almacen) + ": " + *motivo);
+  }
   std::vector<Entrada> entradas;
-  for (const fs::path& carpeta : Entradas(almacen)) {
-    Entrada entrada{carpeta, std::nullopt, {}};
+  for (const fs::path& carpeta : Nombradas(almacen)) {
     std::error_code error;
-    if (!fs::exists(carpeta / kIndice, error)) {
-      entrada.problema = "no tiene índice (la transferencia se interrumpió mientras se hacía la copia)";
-    } else if (const std::optional<std::string> texto = LeerPequeno(carpeta / kIndice); !texto) {
-      entrada.problema = "no se puede leer su índice";
-    } else {
-      try {
-        entrada.registro = LeerIndice(*texto);
-      } catch (const pontexa::Error& fallo) {
-        entrada.problema = fallo.what();
-      } catch (const std::bad_alloc&) {
-        entrada.problema = "su índice es demasiado grande";
-      }
+    if (!fs::is_directory(fs::symlink_status(carpeta, error))) {
+      entradas.push_back({carpeta, std::nullopt, "no es una carpeta, sino un archivo u otra cosa con su nombre", 0});
+      continue;
     }
-    entradas.push_back(std::move(entrada));
+    Leido leido = LeerRegistro(carpeta);
+    // Without an index: being made now, or a run that replaced nothing.
+    if (!leido.tieneIndice) continue;
+    entradas.push_back({carpeta, std::move(leido.registro), std::move(leido.problema), Bytes(carpeta)});
   }
   return entradas;
 }
 
-std::optional<std::string> AvisosEnTexto(const fs::path& entrada) { return LeerPequeno(entrada / kAvisosTexto); }
+std::optional<std::string> AvisosEnTexto(const fs::path& entrada) {
+  return almacen::LeerPequeno(En(entrada, kAvisosTexto));
+}
 
 std::optional<std::string> AvisosEnJson(const fs::path& entrada) {
-  std::optional<std::string> texto = LeerPequeno(entrada / kAvisosJson);
-  if (!texto || !EsJsonValido(*texto)) return std::nullopt;
+  std::optional<std::string> texto = almacen::LeerPequeno(En(entrada, kAvisosJson));
+  if (!texto || !nlohmann::json::accept(*texto)) return std::nullopt;
   while (!texto->empty() && (texto->back() == '\n' || texto->back() == '\r')) texto->pop_back();
   return texto;
 }
 
-void PodarCopias(const fs::path& almacen, std::size_t guardar) {
-  const std::vector<fs::path> entradas = Entradas(almacen);
-  // Oldest first, so that a failure keeps the newer ones.
-  for (std::size_t i = entradas.size(); i > guardar; --i) {
-    try {
-      BorrarEntrada(entradas[i - 1]);
-    } catch (const pontexa::Error&) {
-      // Tried again after the next transfer.
-    }
-  }
-}
-
-// ---------------------------------------------------------------------------
-
-NuevaCopia::NuevaCopia(const fs::path& almacen, Registro registro) : almacen_(almacen), registro_(std::move(registro)) {
-  auto [fecha, sello] = FechaYSello(std::chrono::system_clock::now());
-  registro_.fecha = fecha;
-  registro_.resultado = kResultadoSinTerminar;
-  const std::string base = sello + "_" + registro_.direccion;
-  try {
-    CrearCarpetas(almacen_);
-    // Two transfers in one millisecond (two programs at once) take two names.
-    for (int n = 1;; ++n) {
-      const fs::path candidata = almacen_ / platform::PathFromUtf8(n == 1 ? base : base + "_" + std::to_string(n));
-      std::error_code error;
-      if (fs::exists(candidata, error)) continue;
-      try {
-        platform::CreateFolder(candidata);
-        carpeta_ = candidata;
-        break;
-      } catch (const pontexa::Error&) {
-        if (n > 100 || !fs::exists(candidata, error)) throw;
-      }
-    }
-    platform::CreateFolder(carpeta_ / kAntes);
-  } catch (const pontexa::Error& fallo) {
-    if (!carpeta_.empty()) {
-      try {
-        BorrarEntrada(carpeta_);
-      } catch (const pontexa::Error&) {
-      }
-    }
-    Fallar(fallo.what());
-  }
-}
-
-NuevaCopia::~NuevaCopia() {
-  if (terminada_ || carpeta_.empty()) return;
-  try {
-    BorrarEntrada(carpeta_);
-  } catch (const pontexa::Error&) {
-    // Without an index it is listed as unfinished, and pruned in time.
-  }
-}
-
-void NuevaCopia::Fallar(const std::string& motivo) const {
-  throw pontexa::Error("No se puede guardar la copia de lo que se va a sustituir en " + platform::Quoted(almacen_) +
-                       ": " + motivo + ". No se ha cambiado nada.");
-}
-
-void NuevaCopia::Guardar(const std::string& tabla, const fs::path& ruta,
-                         const std::optional<tables::FileDigest>& antes,
-                         const std::optional<tables::FileDigest>& despues) {
-  ArchivoCopiado archivo;
-  archivo.tabla = tabla;
-  archivo.ruta = fs::absolute(ruta).lexically_normal();
-  std::error_code error;
-  archivo.existia = fs::exists(ruta, error);
-  if (archivo.existia) {
-    try {
-      // The file itself, not a link to it: the transfer replaces what the
-      // link names.
-      const fs::path real = platform::FinalTarget(ruta);
-      const std::string nombre = tabla.empty() ? platform::Utf8(ruta.filename()) : tabla + ".DBF";
-      archivo.copia = std::string(kAntes) + "/" + nombre;
-      const fs::path copia = carpeta_ / kAntes / platform::PathFromUtf8(nombre);
-      // A link is the file read already; a copy is read for what it holds.
-      if (platform::LinkOrCopyToNewFile(real, copia) && antes && !antes->sha256.empty()) {
-        archivo.tamanoAntes = antes->size;
-        archivo.sha256Antes = antes->sha256;
+void MantenerCopias(const fs::path& almacen, std::chrono::system_clock::time_point ahora, std::uint64_t limite) {
+  std::vector<Conservable> conservables;
+  for (const fs::path& carpeta : Nombradas(almacen)) {
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(carpeta, error))) continue;  // not ours to touch
+    std::optional<platform::LockFile> cerrojo = TomarSiLibre(carpeta);
+    if (!cerrojo) continue;  // its maker is still at work
+    Leido leido = LeerRegistro(carpeta);
+    if (!leido.tieneIndice) {
+      // Killed before its commit point: it replaced nothing. Without a mark
+      // of ours it is no entry of ours, and only an empty folder goes.
+      if (const std::optional<std::vector<std::string>> marca = LeerMarca(carpeta)) {
+        BorrarTomada(carpeta, *marca, cerrojo);
       } else {
-        const Huella huella = HuellaDe(copia);
-        archivo.tamanoAntes = huella.tamano;
-        archivo.sha256Antes = huella.sha256;
+        cerrojo.reset();
+        fs::remove(En(carpeta, kAntes), error);
+        fs::remove(carpeta, error);
       }
-    } catch (const pontexa::Error& fallo) {
-      Fallar(fallo.what());
+      continue;
     }
-  }
-  archivo.queda = true;
-  registro_.archivos.push_back(std::move(archivo));
-  despues_.push_back(despues && !despues->sha256.empty() ? despues : std::nullopt);
-}
-
-void NuevaCopia::EscribirIndice() {
-  platform::AtomicFile indice(carpeta_ / kIndice);
-  indice.Write(transferencia::EscribirIndice(registro_));
-  indice.Commit();
-}
-
-void NuevaCopia::Asegurar() {
-  try {
-    platform::OutputFile indice(carpeta_ / kIndice);
-    indice.Write(transferencia::EscribirIndice(registro_));
-    indice.Close();
-    platform::SyncFolder(carpeta_ / kAntes);
-    platform::SyncFolder(carpeta_);
-    platform::SyncFolder(almacen_);
-  } catch (const pontexa::Error& fallo) {
-    Fallar(fallo.what());
-  }
-}
-
-void NuevaCopia::ConservarSiCambio() {
-  for (const ArchivoCopiado& archivo : registro_.archivos) {
-    try {
-      std::error_code error;
-      const bool existe = fs::exists(archivo.ruta, error);
-      if (existe != archivo.existia) {
-        terminada_ = true;
-      } else if (existe) {
-        const Huella ahora = HuellaDe(archivo.ruta);
-        terminada_ |= ahora.tamano != archivo.tamanoAntes || ahora.sha256 != archivo.sha256Antes;
-      }
-    } catch (const pontexa::Error&) {
-      terminada_ = true;  // unknown: kept
-    }
-  }
-}
-
-void NuevaCopia::Terminar(const Informe* informe, std::size_t avisos) {
-  // From here the entry stays whatever happens: it holds what was replaced.
-  terminada_ = true;
-  try {
-    for (std::size_t i = 0; i < registro_.archivos.size(); ++i) {
-      ArchivoCopiado& archivo = registro_.archivos[i];
-      std::error_code error;
-      archivo.queda = fs::exists(archivo.ruta, error);
-      if (!archivo.queda) continue;
-      if (const std::optional<tables::FileDigest>& despues = despues_[i]) {
-        archivo.tamanoDespues = despues->size;
-        archivo.sha256Despues = despues->sha256;
-      } else {
-        const Huella huella = HuellaDe(archivo.ruta);
-        archivo.tamanoDespues = huella.tamano;
-        archivo.sha256Despues = huella.sha256;
+    if (!leido.registro) continue;  // damaged: listed, never removed
+    Registro& registro = *leido.registro;
+    if (!registro.Terminado()) {
+      switch (ComoTermino(registro)) {
+        case Desenlace::Sustituyo:
+          try {
+            Completar(carpeta);
+            registro.resultado = kResultadoCorrecto;
+          } catch (const pontexa::Error&) {
+          }
+          break;
+        case Desenlace::NoSustituyo: BorrarTomada(carpeta, Guardados(registro), cerrojo); continue;
+        case Desenlace::Pendiente: break;
       }
     }
-    if (informe) {
-      std::ostringstream texto;
-      EscribirAvisos(*informe, texto);
-      platform::OutputFile archivoTexto(carpeta_ / kAvisosTexto);
-      archivoTexto.Write(texto.str());
-      archivoTexto.CloseUnflushed();
-      // Straight to the file: a district's warnings are megabytes.
-      platform::OutputFile archivoJson(carpeta_ / kAvisosJson);
-      const auto escribir = [&](std::string_view texto) { archivoJson.Write(texto); };
-      escribir("{\n  \"avisos\": ");
-      informe->Avisos().EscribirJson(escribir);
-      escribir(",\n  \"codigos_cambiados\": ");
-      informe->CodigosCambiados().EscribirJson(escribir);
-      escribir("\n}\n");
-      archivoJson.CloseUnflushed();
-    }
-    registro_.resultado = kResultadoCorrecto;
-    registro_.avisos = avisos;
-    EscribirIndice();
-  } catch (const std::exception&) {
-    // The entry keeps what was replaced; its index says "sin terminar".
+    const std::optional<std::chrono::system_clock::time_point> cuando =
+        CuandoSegunElNombre(platform::Utf8(carpeta.filename()));
+    conservables.push_back({carpeta, std::move(registro), cuando.value_or(ahora), Bytes(carpeta)});
   }
-  PodarCopias(almacen_);
+  Podar(std::move(conservables), ahora, limite);
 }
 
 }  // namespace pontexa::transferencia

@@ -1,18 +1,23 @@
 #pragma once
 
-// The copy store: before a transfer replaces anything, what it replaces is
-// kept, one folder per transfer, with a small index, so that nothing a school
-// had is lost through Pontexa and `pontexa-cli deshacer` can put it back.
+// The copy store: what a transfer replaces is kept, one folder per transfer,
+// with a small index, so that nothing a school had is lost through Pontexa
+// and `pontexa-cli deshacer` (or the dialog's window "Datos anteriores")
+// can put it back.
 //
 //   <store>/2026-12-13_134512.345Z_exportar/
-//     indice.txt    what the index below says, one field a line
+//     indice.txt    what the index says, one field a line (detail/indice_de_copia.h)
 //     avisos.txt    the run's warnings as --avisos writes them
-//     avisos.json   the same as comprobar's JSON keys "avisos", "codigos_cambiados"
+//     avisos.json   the same, grouped by kind with their counts and first examples
 //     antes/        the replaced files as they were (ASIGNOMT.DBF..., or the SAGA file)
 //
-// Kept files are hard links where the file system allows: the transfer
-// replaces the old file by a rename, after which only the copy names it.
+// The copy is made by the switch of the tables or the save of the SAGA file
+// itself (transferencia/detail/nueva_copia.h), before its commit point, and
+// its entry follows what the switch's journal decides: complete once the
+// switch is done, gone when it was undone. Kept files are copies of their
+// own, never a second name of a file that is or may again be live.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -20,14 +25,15 @@
 #include <string>
 #include <vector>
 
-#include "tables/file_digest.h"
-
 namespace pontexa::transferencia {
 
-class Informe;
-
-// How many transfers the store keeps; the oldest go first.
+// How long the store keeps what: the last kCopiasGuardadas complete
+// transfers always; besides them, those of the last kDiasGuardados days, as
+// long as the store stays within kLimiteDeCopias bytes. Unfinished entries
+// count for none of these; they go once older than both.
 inline constexpr std::size_t kCopiasGuardadas = 20;
+inline constexpr int kDiasGuardados = 30;
+inline constexpr std::uint64_t kLimiteDeCopias = std::uint64_t{1} << 30;
 
 // The user's store: %LOCALAPPDATA%\Pontexa\copias on Windows, elsewhere
 // ${XDG_DATA_HOME:-~/.local/share}/pontexa/copias. Throws pontexa::Error when
@@ -37,6 +43,10 @@ std::filesystem::path CarpetaDeCopias();
 // Why a copy could not be made in `almacen` now, asked without changing
 // anything (a dry run's question); nothing when it could.
 std::optional<std::string> PorQueNoSePuedeCopiar(const std::filesystem::path& almacen);
+
+// Why `almacen` cannot be listed (a file in its place, a link to nothing);
+// nothing when it can, or when it does not exist yet (no transfer kept).
+std::optional<std::string> PorQueNoSePuedeLeer(const std::filesystem::path& almacen);
 
 // One file a transfer replaced (or removed, or created), as the index has it.
 struct ArchivoCopiado {
@@ -48,12 +58,13 @@ struct ArchivoCopiado {
   std::string sha256Antes;
   bool queda = false;            // whether it exists after the transfer
   std::uint64_t tamanoDespues = 0;
-  std::string sha256Despues;
+  std::string sha256Despues;     // empty when not known (an index of version 1 never finished)
 };
 
 inline constexpr const char* kResultadoCorrecto = "correcto";
-// A transfer killed after its copy was made: what was replaced may be
-// replaced already, and the copy still has it.
+// A transfer whose switch or save was interrupted past its commit point, or
+// whose end could not be recorded: what was replaced may be replaced
+// already, and the copy still has it.
 inline constexpr const char* kResultadoSinTerminar = "sin terminar";
 
 // A kept transfer as its index says.
@@ -63,11 +74,13 @@ struct Registro {
   std::filesystem::path archivo, carpeta;
   std::string resultado = kResultadoSinTerminar;
   std::size_t avisos = 0;  // warnings of the run, changed codes included
+  std::string sustitucion; // the token of the switch or save the copy followed
   std::string deshace;     // a "deshacer": the entry it undid (its folder's name)
   std::vector<ArchivoCopiado> archivos;
 
   // What it replaced: the six tables of the exchange folder, or the SAGA file.
   bool SustituyoTablas() const { return !archivos.empty() && !archivos.front().tabla.empty(); }
+  bool Terminado() const { return resultado == kResultadoCorrecto; }
 };
 
 // An entry of the store as `historial` lists it.
@@ -75,76 +88,48 @@ struct Entrada {
   std::filesystem::path carpeta;
   std::optional<Registro> registro;  // nothing when its index is missing or damaged
   std::string problema;              // then: why, in Spanish
+  std::uint64_t bytes = 0;           // what it takes on disk
+
+  std::string Nombre() const;        // its folder's name, which names it for good
 };
+
+// The kept file of `archivo` in the entry `carpeta`, with the system's own
+// separators.
+std::filesystem::path RutaDeLaCopia(const std::filesystem::path& carpeta, const ArchivoCopiado& archivo);
 
 // The store's entries, newest first (their number in `historial` is their
-// place here, from 1). Anything in the store that is no entry (another
-// program's file) is left out; a missing store has none.
+// place here, from 1): every entry with an index, and what is named as an
+// entry but cannot be one (listed as damaged). A transfer still making its
+// copy, one killed before its commit point (it replaced nothing, and the
+// next transfer removes it) and anything else in the store are left out.
+// Throws pontexa::Error when the store cannot be listed (PorQueNoSePuedeLeer).
 std::vector<Entrada> LeerCopias(const std::filesystem::path& almacen);
 
-// The warnings kept with an entry: as --avisos writes them, and as JSON
-// (an object with "avisos" and "codigos_cambiados"); nothing when missing or
-// (JSON) not well formed.
+// The warnings kept with an entry, as --avisos writes them; nothing when
+// missing.
 std::optional<std::string> AvisosEnTexto(const std::filesystem::path& entrada);
+// The same as JSON text, checked to be JSON; nothing when missing or not.
 std::optional<std::string> AvisosEnJson(const std::filesystem::path& entrada);
 
-// One transfer's copy while the transfer runs. Made before anything is
-// replaced; Asegurar() puts it on disk before the commit point; Terminar()
-// records the result once the transfer succeeded. A copy never finished
-// goes with the object: a transfer that fails leaves no entry.
-class NuevaCopia {
- public:
-  // Creates the entry's folder (and the store, when missing). Every failure
-  // of the copy throws pontexa::Error naming the store and the reason.
-  NuevaCopia(const std::filesystem::path& almacen, Registro registro);
-  ~NuevaCopia();
-  NuevaCopia(const NuevaCopia&) = delete;
-  NuevaCopia& operator=(const NuevaCopia&) = delete;
-
-  // Keeps `ruta` as it is now (a hard link where possible, else a copy) and
-  // records it; `tabla` empty for the SAGA file. A missing file is recorded
-  // as missing. A table switch already read both files it knows of: `antes`
-  // is what `ruta` holds now, `despues` what the transfer will leave there
-  // (each with its SHA-256), so they are not read again for the index.
-  void Guardar(const std::string& tabla, const std::filesystem::path& ruta,
-               const std::optional<tables::FileDigest>& antes = std::nullopt,
-               const std::optional<tables::FileDigest>& despues = std::nullopt);
-  // The index, the kept files and the folders flushed to disk.
-  void Asegurar();
-  // After the transfer: hashes of the files now at each path (those Guardar
-  // was told of, as told), the result, the warnings (when heard); the
-  // oldest entries beyond kCopiasGuardadas removed. Never throws for what is done already: a failure here leaves
-  // the entry "sin terminar" and the transfer stands.
-  void Terminar(const Informe* informe, std::size_t avisos);
-  // For a transfer that failed: the entry stays ("sin terminar") when a
-  // kept file is no longer what stands at its path, as it holds the only
-  // copy; otherwise it goes with the object.
-  void ConservarSiCambio();
-
-  const std::filesystem::path& Carpeta() const { return carpeta_; }
-  const Registro& Registrado() const { return registro_; }
-
- private:
-  void EscribirIndice();
-  [[noreturn]] void Fallar(const std::string& motivo) const;
-
-  std::filesystem::path almacen_, carpeta_;
-  Registro registro_;
-  // Per file of registro_.archivos: what the transfer leaves at its path,
-  // when Guardar was told.
-  std::vector<std::optional<tables::FileDigest>> despues_;
-  bool terminada_ = false;
+// The copy a real transfer made, as its result tells the front ends.
+struct CopiaGuardada {
+  std::filesystem::path carpeta;  // the entry
+  std::size_t numero = 1;         // its place in `historial` just after the transfer
+  std::vector<ArchivoCopiado> archivos;
+  // Past the commit point: why the copy could not be marked complete (the
+  // transfer stands; the entry is listed "sin terminar"). Empty otherwise.
+  std::string problema;
 };
 
-// Removes the oldest entries beyond `guardar`; other programs' files stay.
-// Quiet: what cannot be removed now is removed next time.
-void PodarCopias(const std::filesystem::path& almacen, std::size_t guardar = kCopiasGuardadas);
-
-// The SHA-256 of a file, in 64 lowercase hexadecimal digits, and its size.
-struct Huella {
-  std::uint64_t tamano = 0;
-  std::string sha256;
-};
-Huella HuellaDe(const std::filesystem::path& archivo);
+// The store kept in order after a transfer: entries left by killed runs
+// that replaced nothing go; entries whose switch or save was interrupted
+// and has ended since are completed or go, as their file or tables say;
+// then the old ones beyond what the store keeps (kCopiasGuardadas,
+// kDiasGuardados, kLimiteDeCopias). Only entries Pontexa made, and only the
+// files it made in them, are ever removed. Quiet: what cannot be done now is
+// done next time.
+void MantenerCopias(const std::filesystem::path& almacen,
+                    std::chrono::system_clock::time_point ahora = std::chrono::system_clock::now(),
+                    std::uint64_t limite = kLimiteDeCopias);
 
 }  // namespace pontexa::transferencia

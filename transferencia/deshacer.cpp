@@ -1,5 +1,6 @@
 #include "transferencia/deshacer.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -7,8 +8,14 @@
 #include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/utf8_path.h"
+#include "saga/document.h"
+#include "tables/file_digest.h"
+#include "tables/sha256.h"
 #include "tables/table_file.h"
 #include "tables/table_replacement.h"
+#include "transferencia/detail/almacen.h"
+#include "transferencia/detail/copia_en_curso.h"
+#include "transferencia/detail/nueva_copia.h"
 
 namespace fs = std::filesystem;
 
@@ -17,56 +24,150 @@ namespace {
 
 std::string Numero(std::size_t n) { return std::to_string(n); }
 
-// The entry `numero` of the store, whole and readable, its kept files what
-// the index says they are.
-Entrada EntradaSana(const fs::path& almacen, std::size_t numero) {
+// "la transferencia número 2 ('.../2026-12-13_134512.345Z_exportar')"
+std::string Cual(const Entrada& entrada, std::size_t numero) {
+  return "la transferencia número " + Numero(numero) + " (" + platform::Quoted(entrada.carpeta) + ")";
+}
+
+[[noreturn]] void Danada(const Entrada& entrada, std::size_t numero, const std::string& por) {
+  throw pontexa::Error("La copia de " + Cual(entrada, numero) + " está dañada: " + por + ". No se ha cambiado nada.");
+}
+
+// The entry the request names, as the store lists it now, and its number.
+std::pair<Entrada, std::size_t> Buscar(const fs::path& almacen, const PeticionDeshacer& peticion) {
   std::vector<Entrada> entradas = LeerCopias(almacen);
-  if (numero == 0 || numero > entradas.size()) {
+  if (!peticion.entrada.empty()) {
+    for (std::size_t i = 0; i < entradas.size(); ++i) {
+      if (entradas[i].Nombre() == peticion.entrada) return {std::move(entradas[i]), i + 1};
+    }
+    throw pontexa::Error("Ya no está la copia " + platform::Quoted(almacen / platform::PathFromUtf8(peticion.entrada)) +
+                         " (pontexa-cli historial muestra las que hay). No se ha cambiado nada.");
+  }
+  if (peticion.numero == 0 || peticion.numero > entradas.size()) {
     throw pontexa::Error(entradas.empty() ? "No hay ninguna transferencia guardada en " + platform::Quoted(almacen)
-                                          : "No hay ninguna transferencia número " + Numero(numero) + " en " +
+                                          : "No hay ninguna transferencia número " + Numero(peticion.numero) + " en " +
                                                 platform::Quoted(almacen) + ": hay " + Numero(entradas.size()) +
                                                 " (pontexa-cli historial las muestra)");
   }
-  Entrada entrada = std::move(entradas[numero - 1]);
-  const std::string cual = "La copia de la transferencia número " + Numero(numero) + " (" +
-                           platform::Quoted(entrada.carpeta) + ")";
-  if (!entrada.registro) throw pontexa::Error(cual + " está dañada: " + entrada.problema + ". No se ha cambiado nada.");
+  return {std::move(entradas[peticion.numero - 1]), peticion.numero};
+}
+
+bool EsDocumentoDeSaga(const fs::path& archivo) {
+  try {
+    const saga::Document documento = saga::Document::Load(archivo, saga::kReadOnly);
+    return documento.DocumentElement() && documento.DocumentElement().Name() == "document";
+  } catch (const pontexa::Error&) {
+    return false;
+  }
+}
+
+// The index names what a transfer of its kind replaces, and nothing else.
+void ComprobarQueNombra(const Entrada& entrada, std::size_t numero) {
+  const Registro& registro = *entrada.registro;
+  if (registro.SustituyoTablas()) {
+    const auto exportadas = intercambio::TablasExportadas();
+    for (const tables::TableLayout* layout : exportadas) {
+      const auto veces = std::count_if(registro.archivos.begin(), registro.archivos.end(),
+                                       [&](const ArchivoCopiado& archivo) { return archivo.tabla == layout->name; });
+      if (veces != 1) {
+        Danada(entrada, numero, "su índice " + std::string(veces == 0 ? "no nombra" : "nombra más de una vez") +
+                            " la tabla " + std::string(layout->name) + ", y deshacerla dejaría mezcladas tablas "
+                            "anteriores y nuevas");
+      }
+    }
+    for (const ArchivoCopiado& archivo : registro.archivos) {
+      const bool exportada = std::any_of(exportadas.begin(), exportadas.end(),
+                                         [&](const tables::TableLayout* layout) { return layout->name == archivo.tabla; });
+      if (!exportada) Danada(entrada, numero, "nombra la tabla " + archivo.tabla + ", que Pontexa no escribe");
+      if (archivo.existia && archivo.copia != "antes/" + archivo.tabla + ".DBF")
+        Danada(entrada, numero, "guarda la tabla " + archivo.tabla + " con otro nombre");
+    }
+    return;
+  }
+  const ArchivoCopiado& archivo = registro.archivos.front();
+  if (registro.archivos.size() != 1 || !archivo.existia) {
+    Danada(entrada, numero, "no guarda un archivo de SAGA que se pueda poner de nuevo");
+  }
+  // Only the file its own transfer replaced, by the name it was kept under.
+  if (archivo.ruta.lexically_normal() != registro.archivo.lexically_normal() ||
+      archivo.copia != "antes/" + platform::Utf8(archivo.ruta.filename())) {
+    Danada(entrada, numero, "su índice no nombra como archivo sustituido " + platform::Quoted(registro.archivo) +
+                        ", el archivo de SAGA de esa transferencia, con la copia de su nombre");
+  }
+}
+
+// Every kept file is what the index says it is.
+void ComprobarGuardados(const Entrada& entrada, std::size_t numero) {
   for (const ArchivoCopiado& archivo : entrada.registro->archivos) {
     if (!archivo.existia) continue;
-    const fs::path copia = entrada.carpeta / platform::PathFromUtf8(archivo.copia);
-    std::optional<Huella> huella;
+    const fs::path copia = RutaDeLaCopia(entrada.carpeta, archivo);
+    tables::FileDigest huella;
     try {
-      huella = HuellaDe(copia);
+      huella = tables::DigestOfFile(copia, tables::WithSha256::Yes);
     } catch (const pontexa::Error& fallo) {
-      throw pontexa::Error(cual + " está dañada: " + fallo.what() + ". No se ha cambiado nada.");
+      Danada(entrada, numero, fallo.what());
     }
-    if (huella->sha256 != archivo.sha256Antes || huella->tamano != archivo.tamanoAntes) {
-      throw pontexa::Error(cual + " está dañada: " + platform::Quoted(copia) +
-                           " ya no es el archivo que se guardó (su SHA-256 no coincide). No se ha cambiado nada.");
+    if (huella.sha256 != archivo.sha256Antes || huella.size != archivo.tamanoAntes) {
+      Danada(entrada, numero, platform::Quoted(copia) + " ya no es el archivo que se guardó (su SHA-256 no coincide)");
     }
   }
-  return entrada;
+  if (!entrada.registro->SustituyoTablas()) {
+    const fs::path copia = RutaDeLaCopia(entrada.carpeta, entrada.registro->archivos.front());
+    if (!EsDocumentoDeSaga(copia)) Danada(entrada, numero, platform::Quoted(copia) + " no es un archivo de intercambio de SAGA");
+  }
+}
+
+void ComprobarEntrada(const Entrada& entrada, std::size_t numero) {
+  if (!entrada.registro) Danada(entrada, numero, entrada.problema);
+  ComprobarQueNombra(entrada, numero);
+  ComprobarGuardados(entrada, numero);
 }
 
 // Whether what stands at `ruta` now is what the transfer left there.
 bool SigueComoQuedo(const ArchivoCopiado& archivo, const std::optional<fs::path>& ruta) {
   if (!ruta) return !archivo.queda;
-  // A transfer that never finished recorded nothing after it: whether the
-  // file changed since cannot be told.
+  // An index of version 1 never finished recorded nothing after it.
   if (!archivo.queda || archivo.sha256Despues.empty()) return false;
-  const Huella ahora = HuellaDe(*ruta);
-  return ahora.tamano == archivo.tamanoDespues && ahora.sha256 == archivo.sha256Despues;
+  const tables::FileDigest ahora = tables::DigestOfFile(*ruta, tables::WithSha256::Yes);
+  return ahora.size == archivo.tamanoDespues && ahora.sha256 == archivo.sha256Despues;
 }
 
-void RefusarCambiados(std::size_t numero, const std::vector<fs::path>& cambiados) {
-  if (cambiados.empty()) return;
+// Where each of the entry's files stands now.
+std::optional<fs::path> Ahora(const Registro& registro, const ArchivoCopiado& archivo) {
+  if (!archivo.tabla.empty()) return tables::FindTableFile(registro.carpeta, archivo.tabla);
+  std::error_code error;
+  return fs::exists(fs::symlink_status(archivo.ruta, error)) ? std::optional<fs::path>(archivo.ruta) : std::nullopt;
+}
+
+fs::path Donde(const Registro& registro, const ArchivoCopiado& archivo) {
+  return archivo.tabla.empty() ? archivo.ruta : registro.carpeta / (archivo.tabla + ".DBF");
+}
+
+PlanDeDeshacer Planear(Entrada entrada, std::size_t numero) {
+  ComprobarEntrada(entrada, numero);
+  PlanDeDeshacer plan{std::move(entrada), numero, {}, {}, {}};
+  const Registro& registro = *plan.entrada.registro;
+  for (const ArchivoCopiado& archivo : registro.archivos) {
+    const std::optional<fs::path> ahora = Ahora(registro, archivo);
+    if (!SigueComoQuedo(archivo, ahora)) plan.cambiados.push_back(ahora.value_or(Donde(registro, archivo)));
+    if (archivo.existia) {
+      plan.poner.push_back(Donde(registro, archivo));
+    } else if (ahora) {
+      plan.quitar.push_back(*ahora);
+    }
+  }
+  return plan;
+}
+
+void RefusarCambiados(const PlanDeDeshacer& plan) {
+  if (plan.cambiados.empty()) return;
   std::string lista;
-  for (const fs::path& ruta : cambiados) lista += (lista.empty() ? "" : ", ") + platform::Quoted(ruta);
-  throw CambiadosDespues("No se deshace la transferencia número " + Numero(numero) +
+  for (const fs::path& ruta : plan.cambiados) lista += (lista.empty() ? "" : ", ") + platform::Quoted(ruta);
+  throw CambiadosDespues("No se deshace la transferencia número " + Numero(plan.numero) +
                              ": después de ella ha cambiado " + lista +
                              ". Deshacerla perdería esos cambios; para restaurar de todos modos, use --forzar. "
                              "No se ha cambiado nada.",
-                         cambiados);
+                         plan.cambiados);
 }
 
 Registro RegistroDelDeshacer(const Entrada& entrada) {
@@ -74,108 +175,108 @@ Registro RegistroDelDeshacer(const Entrada& entrada) {
   registro.direccion = "deshacer";
   registro.archivo = entrada.registro->archivo;
   registro.carpeta = entrada.registro->carpeta;
-  registro.deshace = platform::Utf8(entrada.carpeta.filename());
+  registro.deshace = entrada.Nombre();
   return registro;
 }
 
-void DeshacerTablas(const PeticionDeshacer& peticion, const fs::path& almacen, const Entrada& entrada,
-                    ResultadoDeshacer& resultado) {
-  const Registro& registro = *entrada.registro;
-  const fs::path& carpeta = registro.carpeta;
-  std::error_code error;
-  if (!fs::is_directory(carpeta, error)) {
-    throw pontexa::Error("No existe la carpeta de intercambio " + platform::Quoted(carpeta) +
-                         " de la transferencia número " + Numero(peticion.numero) + ". No se ha cambiado nada.");
+// The entry again, as the store has it now, held against removal while the
+// undo runs: a recovery may have just completed it, or removed it when its
+// interrupted switch replaced nothing.
+PlanDeDeshacer Retener(const Entrada& entrada, std::size_t numero, std::optional<platform::LockFile>& cerrojo) {
+  cerrojo = almacen::TomarSiLibre(entrada.carpeta);
+  if (!cerrojo) {
+    throw pontexa::Error("La copia de " + Cual(entrada, numero) +
+                         " la está usando ahora otra transferencia de Pontexa. Inténtelo de nuevo cuando termine. "
+                         "No se ha cambiado nada.");
   }
-  // As an export: one transfer at a time in the folder, an interrupted
-  // switch finished first.
-  const tables::TransferLock reserva =
-      tables::TransferLock::ForExchangeFolder(carpeta, tables::TransferLock::Use::Write, peticion.espera);
-  tables::TableReplacement reemplazo(carpeta);
-
-  // Only the export's own tables: an index that named SOLUC (or anything
-  // else) would make the undo replace what no transfer wrote.
-  for (const ArchivoCopiado& archivo : registro.archivos) {
-    bool exportada = false;
-    for (const tables::TableLayout* layout : intercambio::TablasExportadas()) exportada |= layout->name == archivo.tabla;
-    if (!exportada) {
-      throw pontexa::Error("La copia de la transferencia número " + Numero(peticion.numero) + " (" +
-                           platform::Quoted(entrada.carpeta) + ") está dañada: nombra la tabla " + archivo.tabla +
-                           ", que Pontexa no escribe. No se ha cambiado nada.");
-    }
+  const almacen::Leido leido = almacen::LeerRegistro(entrada.carpeta);
+  if (!leido.tieneIndice) {
+    throw pontexa::Error("No hay nada que deshacer: " + Cual(entrada, numero) +
+                         " se interrumpió antes de sustituir nada y quedó como estaba. No se ha cambiado nada.");
   }
-
-  std::vector<fs::path> cambiados;
-  for (const ArchivoCopiado& archivo : registro.archivos) {
-    const std::optional<fs::path> ahora = tables::FindTableFile(carpeta, archivo.tabla);
-    if (!SigueComoQuedo(archivo, ahora)) cambiados.push_back(ahora.value_or(carpeta / (archivo.tabla + ".DBF")));
-  }
-  if (!peticion.forzar) RefusarCambiados(peticion.numero, cambiados);
-
-  for (const ArchivoCopiado& archivo : registro.archivos) {
-    if (archivo.existia) {
-      // A copy, never a link: Mirvane rewrites its tables in place, and the
-      // kept file must stay as it was.
-      platform::CopyToNewFile(entrada.carpeta / platform::PathFromUtf8(archivo.copia),
-                              reemplazo.StagingPath(archivo.tabla));
-      resultado.puestos.push_back(carpeta / (archivo.tabla + ".DBF"));
-    } else {
-      reemplazo.StageRemoval(archivo.tabla);
-      if (tables::FindTableFile(carpeta, archivo.tabla)) resultado.quitados.push_back(carpeta / (archivo.tabla + ".DBF"));
-    }
-  }
-  std::optional<NuevaCopia> copia;
-  reemplazo.Commit([&](const std::vector<tables::TableSwitch>& cambios) {
-    copia.emplace(almacen, RegistroDelDeshacer(entrada));
-    for (const tables::TableSwitch& cambio : cambios)
-      copia->Guardar(cambio.table, cambio.replaced, cambio.oldContent, cambio.newContent);
-    copia->Asegurar();
-  });
-  copia->Terminar(nullptr, 0);
-  resultado.copia = copia->Carpeta();
-  resultado.numeroDeCopia = 1;
+  return Planear({entrada.carpeta, leido.registro, leido.problema, entrada.bytes}, numero);
 }
 
-void DeshacerArchivo(const PeticionDeshacer& peticion, const fs::path& almacen, const Entrada& entrada,
-                     ResultadoDeshacer& resultado) {
-  const ArchivoCopiado& archivo = entrada.registro->archivos.front();
-  if (entrada.registro->archivos.size() != 1 || !archivo.existia) {
-    throw pontexa::Error("La copia de la transferencia número " + Numero(peticion.numero) + " (" +
-                         platform::Quoted(entrada.carpeta) +
-                         ") no guarda un archivo de SAGA que se pueda poner de nuevo. No se ha cambiado nada.");
-  }
-  // As an import: the file locked from before it is read until it is saved.
-  const tables::TransferLock reserva = tables::TransferLock::ForSagaFile(archivo.ruta, peticion.espera);
+void DeshacerTablas(const PeticionDeshacer& peticion, const fs::path& almacen, const Entrada& primera,
+                    std::size_t numero, ResultadoDeshacer& resultado) {
+  const fs::path carpeta = primera.registro->carpeta;
   std::error_code error;
-  const std::optional<fs::path> ahora =
-      fs::exists(archivo.ruta, error) ? std::optional<fs::path>(archivo.ruta) : std::nullopt;
-  if (!peticion.forzar && !SigueComoQuedo(archivo, ahora)) RefusarCambiados(peticion.numero, {archivo.ruta});
+  if (!fs::is_directory(carpeta, error)) {
+    throw pontexa::Error("No existe la carpeta de intercambio " + platform::Quoted(carpeta) + " de " +
+                         Cual(primera, numero) + ". No se ha cambiado nada.");
+  }
+  // As an export: one transfer at a time in the folder, an interrupted
+  // switch finished first (which may complete or remove this very entry).
+  const tables::TransferLock reserva =
+      tables::TransferLock::ForExchangeFolder(carpeta, tables::TransferLock::Use::Write, peticion.espera);
+  NuevaCopia guardian(almacen, RegistroDelDeshacer(primera), nullptr);
+  tables::TableReplacement reemplazo(carpeta, &guardian);
+  std::optional<platform::LockFile> cerrojo;
+  const PlanDeDeshacer plan = Retener(primera, numero, cerrojo);
+  if (!peticion.forzar) RefusarCambiados(plan);
 
-  const std::string antes = platform::ReadFile(entrada.carpeta / platform::PathFromUtf8(archivo.copia));
-  NuevaCopia copia(almacen, RegistroDelDeshacer(entrada));
-  copia.Guardar("", archivo.ruta);
-  copia.Asegurar();
-  platform::AtomicFile guardado(archivo.ruta);
+  const Entrada& entrada = plan.entrada;
+  for (const ArchivoCopiado& archivo : entrada.registro->archivos) {
+    if (!archivo.existia) {
+      reemplazo.StageRemoval(archivo.tabla);
+      continue;
+    }
+    // A copy, never a link: Mirvane rewrites its tables in place, and the
+    // kept file must stay as it was.
+    const fs::path staging = reemplazo.StagingPath(archivo.tabla);
+    platform::CopyToNewFile(RutaDeLaCopia(entrada.carpeta, archivo), staging);
+    const tables::FileDigest copiado = tables::DigestOfFile(staging, tables::WithSha256::Yes);
+    if (copiado.sha256 != archivo.sha256Antes) Danada(entrada, numero, "su copia de " + archivo.tabla + " cambió mientras se leía");
+  }
+  reemplazo.Commit(&guardian);
+  resultado.puestos = plan.poner;
+  resultado.quitados = plan.quitar;
+  cerrojo.reset();
+  resultado.copia = guardian.Terminar();
+}
+
+void DeshacerArchivo(const PeticionDeshacer& peticion, const fs::path& almacen, const Entrada& primera,
+                     std::size_t numero, ResultadoDeshacer& resultado) {
+  const fs::path ruta = primera.registro->archivos.front().ruta;
+  // As an import: the file locked from before it is read until it is saved.
+  const tables::TransferLock reserva = tables::TransferLock::ForSagaFile(ruta, peticion.espera);
+  std::optional<platform::LockFile> cerrojo;
+  const PlanDeDeshacer plan = Retener(primera, numero, cerrojo);
+  if (!peticion.forzar) RefusarCambiados(plan);
+
+  const Entrada& entrada = plan.entrada;
+  const ArchivoCopiado& archivo = entrada.registro->archivos.front();
+  const std::string antes = platform::ReadFile(RutaDeLaCopia(entrada.carpeta, archivo));
+  tables::Sha256 leido;
+  leido.Add(antes);
+  if (leido.HexDigest() != archivo.sha256Antes) Danada(entrada, numero, "su copia cambió mientras se leía");
+  NuevaCopia guardian(almacen, RegistroDelDeshacer(entrada), nullptr);
+  platform::AtomicFile guardado(ruta);
   guardado.Write(antes);
-  guardado.Commit();
-  copia.Terminar(nullptr, 0);
-  resultado.puestos.push_back(archivo.ruta);
-  resultado.copia = copia.Carpeta();
-  resultado.numeroDeCopia = 1;
+  guardado.Commit(&guardian);
+  resultado.puestos = plan.poner;
+  cerrojo.reset();
+  resultado.copia = guardian.Terminar();
 }
 
 }  // namespace
 
+PlanDeDeshacer PlanearDeshacer(const PeticionDeshacer& peticion) {
+  auto [entrada, numero] = Buscar(AlmacenDe(peticion.copias), peticion);
+  return Planear(std::move(entrada), numero);
+}
+
 ResultadoDeshacer Deshacer(const PeticionDeshacer& peticion) {
-  const fs::path almacen = peticion.copias.empty() ? CarpetaDeCopias() : peticion.copias;
-  const Entrada entrada = EntradaSana(almacen, peticion.numero);
+  const fs::path almacen = AlmacenDe(peticion.copias);
+  const auto [entrada, numero] = Buscar(almacen, peticion);
+  ComprobarEntrada(entrada, numero);
   ResultadoDeshacer resultado;
   resultado.deshecha = entrada.carpeta;
   resultado.registro = *entrada.registro;
   if (entrada.registro->SustituyoTablas()) {
-    DeshacerTablas(peticion, almacen, entrada, resultado);
+    DeshacerTablas(peticion, almacen, entrada, numero, resultado);
   } else {
-    DeshacerArchivo(peticion, almacen, entrada, resultado);
+    DeshacerArchivo(peticion, almacen, entrada, numero, resultado);
   }
   return resultado;
 }

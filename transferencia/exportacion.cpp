@@ -6,7 +6,6 @@
 
 #include "export/exportador.h"
 #include "intercambio/tablas.h"
-#include "tables/table_file.h"
 #include "tables/table_replacement.h"
 #include "tables/transfer_lock.h"
 #include "transferencia/detail/comprobaciones.h"
@@ -16,20 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace pontexa::transferencia {
-
-namespace {
-
-std::vector<TablaQueSeSustituye> TablasDeLaCarpeta(const fs::path& carpeta) {
-  std::vector<TablaQueSeSustituye> tablas;
-  for (const tables::TableLayout* layout : intercambio::TablasExportadas()) {
-    const std::string nombre(layout->name);
-    const std::optional<fs::path> existente = tables::FindTableFile(carpeta, nombre);
-    tablas.push_back({nombre, existente.value_or(carpeta / (nombre + ".DBF")), existente.has_value()});
-  }
-  return tablas;
-}
-
-}  // namespace
 
 void Exportar(Ejecucion& ejecucion) {
   const Peticion& peticion = ejecucion.Pedida();
@@ -43,33 +28,18 @@ void Exportar(Ejecucion& ejecucion) {
 
   // The new tables are built aside; until Commit() the folder keeps the old
   // ones. Building it finishes an earlier switch a crash interrupted.
-  tables::TableReplacement reemplazo(peticion.carpeta);
+  tables::TableReplacement reemplazo(peticion.carpeta, &copia.Guardian());
   ejecucion.resultado.tablas = SinAgotarMemoria("exportar el archivo de SAGA", peticion.archivo, [&] {
                                  return exportacion::EscribirTablas(documento, reemplazo, peticion.ajustes,
                                                                     peticion.progreso, ejecucion.ParaLosPasos());
                                }).registros;
-  const std::vector<TablaQueSeSustituye> tablas = TablasDeLaCarpeta(peticion.carpeta);
-  // The copy is made once every check of the switch passed and the old
-  // tables are locked, of the files it really replaces (where a link points).
-  copia.Sustituir([&] {
-    reemplazo.Commit([&](const std::vector<tables::TableSwitch>& cambios) {
-      if (peticion.antesDeSustituir) {
-        std::vector<TablaQueSeSustituye> sustituidas;
-        for (const tables::TableSwitch& cambio : cambios) {
-          sustituidas.push_back({cambio.table, cambio.replaced, cambio.existed});
-        }
-        ejecucion.resultado.copia = peticion.antesDeSustituir->Tablas(peticion, sustituidas);
-      }
-      NuevaCopia& nueva = copia.Empezar();
-      for (const tables::TableSwitch& cambio : cambios)
-        nueva.Guardar(cambio.table, cambio.replaced, cambio.oldContent, cambio.newContent);
-      nueva.Asegurar();
-    });
-  });
+  // The switch keeps a copy of the tables it replaces (where a link points)
+  // just before its commit point.
+  reemplazo.Commit(&copia.Guardian());
   copia.Terminar();
   // Each new table stands as TABLE.DBF, whatever the letter case of the old.
-  for (const TablaQueSeSustituye& tabla : tablas) {
-    ejecucion.resultado.sustituidos.push_back(peticion.carpeta / (tabla.tabla + ".DBF"));
+  for (const tables::TableLayout* layout : intercambio::TablasExportadas()) {
+    ejecucion.resultado.sustituidos.push_back(peticion.carpeta / (std::string(layout->name) + ".DBF"));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -10,13 +12,15 @@ namespace fs = std::filesystem;
 namespace pontexa::transferencia {
 namespace {
 
-std::string Json(std::string_view texto) {
-  std::string out;
-  AnadirJson(out, texto);
-  return out;
+using Json = nlohmann::ordered_json;
+
+// Every text through the library; bytes that are not UTF-8 (a Linux path
+// may hold any) become U+FFFD, as in the dry run's JSON.
+std::string Texto(const Json& documento) {
+  return documento.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string JsonRuta(const fs::path& ruta) { return Json(platform::Utf8(ruta)); }
+std::string Ruta(const fs::path& ruta) { return platform::Utf8(ruta); }
 
 // "2026-12-13T13:45:12Z" as "2026-12-13 13:45:12 UTC".
 std::string FechaLegible(const std::string& fecha) {
@@ -28,40 +32,32 @@ std::string FechaLegible(const std::string& fecha) {
 
 std::string Avisos(std::size_t n) { return std::to_string(n) + (n == 1 ? " aviso" : " avisos"); }
 
-std::string_view QueDeshace(const Registro& registro) {
+std::string_view QueSustituyo(const Registro& registro) {
   return registro.SustituyoTablas() ? "las tablas" : "el archivo de SAGA";
 }
 
-void CamposJson(const Entrada& entrada, std::size_t numero, std::ostream& salida, std::string_view sangria) {
-  salida << sangria << "\"numero\": " << numero << ",\n" << sangria << "\"copia\": " << JsonRuta(entrada.carpeta);
+Json Campos(const Entrada& entrada, std::size_t numero) {
+  Json campos{{"numero", numero}, {"copia", Ruta(entrada.carpeta)}};
   if (!entrada.registro) {
-    salida << ",\n" << sangria << "\"error\": " << Json(entrada.problema);
-    return;
+    campos["error"] = entrada.problema;
+    return campos;
   }
   const Registro& r = *entrada.registro;
-  salida << ",\n" << sangria << "\"fecha\": " << Json(r.fecha) << ",\n"
-         << sangria << "\"direccion\": " << Json(r.direccion) << ",\n"
-         << sangria << "\"archivo\": " << JsonRuta(r.archivo) << ",\n"
-         << sangria << "\"carpeta\": " << JsonRuta(r.carpeta) << ",\n"
-         << sangria << "\"resultado\": " << Json(r.resultado) << ",\n"
-         << sangria << "\"avisos\": " << r.avisos << ",\n"
-         << sangria << "\"deshace\": " << (r.deshace.empty() ? "null" : Json(r.deshace));
+  campos["fecha"] = r.fecha;
+  campos["direccion"] = r.direccion;
+  campos["archivo"] = Ruta(r.archivo);
+  campos["carpeta"] = Ruta(r.carpeta);
+  campos["resultado"] = r.resultado;
+  campos["avisos"] = r.avisos;
+  campos["deshace"] = r.deshace.empty() ? Json() : Json(r.deshace);
+  return campos;
 }
 
-void EstadoJson(bool existe, std::uint64_t tamano, const std::string& sha, const std::string& copia,
-                std::ostream& salida) {
-  if (!existe) {
-    salida << "null";
-    return;
-  }
-  salida << "{\"tamaño\": ";
-  if (sha.empty()) {
-    salida << "null, \"sha256\": null";
-  } else {
-    salida << tamano << ", \"sha256\": " << Json(sha);
-  }
-  if (!copia.empty()) salida << ", \"copia\": " << Json(copia);
-  salida << '}';
+Json Estado(bool existe, std::uint64_t tamano, const std::string& sha, const std::string& copia) {
+  if (!existe) return nullptr;
+  Json estado{{"tamaño", sha.empty() ? Json() : Json(tamano)}, {"sha256", sha.empty() ? Json() : Json(sha)}};
+  if (!copia.empty()) estado["copia"] = copia;
+  return estado;
 }
 
 void EstadoTexto(std::string_view cuando, bool existe, std::uint64_t tamano, const std::string& sha,
@@ -81,13 +77,9 @@ void EstadoTexto(std::string_view cuando, bool existe, std::uint64_t tamano, con
 void EscribirHistorial(const fs::path& almacen, const std::vector<Entrada>& entradas, Formato formato,
                        std::ostream& salida) {
   if (formato == Formato::Json) {
-    salida << "{\n  \"copias\": " << JsonRuta(almacen) << ",\n  \"transferencias\": [";
-    for (std::size_t i = 0; i < entradas.size(); ++i) {
-      salida << (i ? ",\n    {\n" : "\n    {\n");
-      CamposJson(entradas[i], i + 1, salida, "      ");
-      salida << "\n    }";
-    }
-    salida << (entradas.empty() ? "]\n}\n" : "\n  ]\n}\n");
+    Json transferencias = Json::array();
+    for (std::size_t i = 0; i < entradas.size(); ++i) transferencias.push_back(Campos(entradas[i], i + 1));
+    salida << Texto(Json{{"copias", Ruta(almacen)}, {"transferencias", std::move(transferencias)}});
     return;
   }
   if (entradas.empty()) {
@@ -108,29 +100,28 @@ void EscribirHistorial(const fs::path& almacen, const std::vector<Entrada>& entr
            << "     archivo de SAGA " << platform::Quoted(r.archivo) << ", carpeta de intercambio "
            << platform::Quoted(r.carpeta) << '\n';
   }
-  salida << "Para ver una: pontexa-cli historial N; para poner de nuevo lo que sustituyó: pontexa-cli deshacer N\n";
+  salida << "Se guardan las últimas " << kCopiasGuardadas << " transferencias terminadas y todas las de los últimos "
+         << kDiasGuardados << " días, mientras no ocupen más de " << (kLimiteDeCopias >> 30) << " GB.\n"
+         << "Para ver una: pontexa-cli historial N; para poner de nuevo lo que sustituyó: pontexa-cli deshacer N\n";
 }
 
 void EscribirTransferencia(std::size_t numero, const Entrada& entrada, Formato formato, std::ostream& salida) {
   if (formato == Formato::Json) {
-    salida << "{\n";
-    CamposJson(entrada, numero, salida, "  ");
+    Json documento = Campos(entrada, numero);
     if (entrada.registro) {
-      salida << ",\n  \"sustituidos\": [";
-      const std::vector<ArchivoCopiado>& archivos = entrada.registro->archivos;
-      for (std::size_t i = 0; i < archivos.size(); ++i) {
-        const ArchivoCopiado& a = archivos[i];
-        salida << (i ? ",\n    " : "\n    ") << "{\"tabla\": " << (a.tabla.empty() ? "null" : Json(a.tabla))
-               << ", \"ruta\": " << JsonRuta(a.ruta) << ", \"antes\": ";
-        EstadoJson(a.existia, a.tamanoAntes, a.sha256Antes, a.copia, salida);
-        salida << ", \"despues\": ";
-        EstadoJson(a.queda, a.tamanoDespues, a.sha256Despues, {}, salida);
-        salida << '}';
+      Json sustituidos = Json::array();
+      for (const ArchivoCopiado& a : entrada.registro->archivos) {
+        sustituidos.push_back(Json{{"tabla", a.tabla.empty() ? Json() : Json(a.tabla)},
+                                   {"ruta", Ruta(a.ruta)},
+                                   {"antes", Estado(a.existia, a.tamanoAntes, a.sha256Antes,
+                                                    a.existia ? Ruta(RutaDeLaCopia({}, a)) : std::string())},
+                                   {"despues", Estado(a.queda, a.tamanoDespues, a.sha256Despues, {})}});
       }
+      documento["sustituidos"] = std::move(sustituidos);
       const std::optional<std::string> informe = AvisosEnJson(entrada.carpeta);
-      salida << "\n  ],\n  \"informe\": " << (informe ? *informe : "null");
+      documento["informe"] = informe ? Json::parse(*informe) : Json();
     }
-    salida << "\n}\n";
+    salida << Texto(documento);
     return;
   }
   salida << "Transferencia número " << numero << ", copia en " << platform::Quoted(entrada.carpeta) << '\n';
@@ -143,11 +134,11 @@ void EscribirTransferencia(std::size_t numero, const Entrada& entrada, Formato f
          << "\nArchivo de SAGA: " << platform::Quoted(r.archivo)
          << "\nCarpeta de intercambio: " << platform::Quoted(r.carpeta) << "\nResultado: " << r.resultado << '\n';
   if (!r.deshace.empty()) salida << "Deshizo la transferencia de la copia '" << r.deshace << "'\n";
-  salida << "Sustituyó " << QueDeshace(r) << ":\n";
+  salida << "Sustituyó " << QueSustituyo(r) << ":\n";
   for (const ArchivoCopiado& a : r.archivos) {
     salida << "  " << (a.tabla.empty() ? "" : a.tabla + " ") << platform::Quoted(a.ruta) << '\n';
     EstadoTexto("antes:   ", a.existia, a.tamanoAntes, a.sha256Antes, salida);
-    if (a.existia) salida << "             guardado en " << platform::Quoted(entrada.carpeta / platform::PathFromUtf8(a.copia)) << '\n';
+    if (a.existia) salida << "             guardado en " << platform::Quoted(RutaDeLaCopia(entrada.carpeta, a)) << '\n';
     if (a.queda) {
       EstadoTexto("después: ", true, a.tamanoDespues, a.sha256Despues, salida);
     } else {
@@ -171,8 +162,8 @@ void EscribirDeshecho(const ResultadoDeshacer& resultado, std::ostream& salida) 
     salida << "Quitado (no existía antes): " << platform::Quoted(ruta) << '\n';
   }
   if (resultado.copia) {
-    salida << "Lo sustituido se guarda en " << platform::Quoted(*resultado.copia) << " (pontexa-cli deshacer "
-           << resultado.numeroDeCopia << " lo vuelve a poner)\n";
+    salida << "Lo sustituido se guarda en " << platform::Quoted(resultado.copia->carpeta) << " (pontexa-cli deshacer "
+           << resultado.copia->numero << " lo vuelve a poner)\n";
   }
 }
 

@@ -32,7 +32,7 @@ void Importar(Ejecucion& ejecucion) {
   // A crashed export may have left its tables half switched; finish that
   // first, where the folder can be written.
   if (tables::InterruptedReplacementPending(peticion.carpeta)) {
-    tables::RecoverInterruptedReplacement(peticion.carpeta);
+    tables::RecoverInterruptedReplacement(peticion.carpeta, &copia.Guardian());
   }
   importacion::Importacion importacion(documento, peticion.carpeta, peticion.ajustes,
                                        {.progreso = peticion.progreso, .observador = ejecucion.ParaLosPasos()});
@@ -40,13 +40,8 @@ void Importar(Ejecucion& ejecucion) {
       SinAgotarMemoria("importar en el archivo de SAGA", peticion.archivo, [&] { return importacion.Construir(); });
   ComprobarCentro(ejecucion, documento, importacion.Nombrados(), ejecucion.resultado.seccion.entradas > 0);
   importacion.Colocar();
-  if (peticion.antesDeSustituir) {
-    ejecucion.resultado.copia = peticion.antesDeSustituir->Archivo(peticion, peticion.archivo);
-  }
-  NuevaCopia& nueva = copia.Empezar();
-  nueva.Guardar("", peticion.archivo);
-  nueva.Asegurar();
-  copia.Sustituir([&] { SinAgotarMemoria("guardar el archivo de SAGA", peticion.archivo, [&] { documento.Save(); }); });
+  // The save keeps a copy of the file it replaces just before the rename.
+  SinAgotarMemoria("guardar el archivo de SAGA", peticion.archivo, [&] { documento.Save(&copia.Guardian()); });
   copia.Terminar();
   ejecucion.resultado.sustituidos.push_back(peticion.archivo);
 }

@@ -1,10 +1,13 @@
 #include "transferencia/informe.h"
 
 #include <algorithm>
-#include <array>
+
+#include <nlohmann/json.hpp>
 
 namespace pontexa::transferencia {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 // Examples shown per kind in the text report; the count tells the rest.
 constexpr std::size_t kEjemplosPorTipo = 10;
@@ -12,6 +15,8 @@ constexpr std::string_view kCodigoCambiado = "codigo_cambiado";
 // Bytes of JSON a piece holds before the next one starts.
 constexpr std::size_t kTrozo = 1 << 18;
 
+// A case as the JSON of a dry run lists it: its kind and message (unless
+// the list leaves them out), then its fields, numbers as numbers.
 void AnadirJsonAviso(std::string& out, const Aviso& aviso, bool conTipo) {
   out += '{';
   if (conTipo) {
@@ -24,10 +29,8 @@ void AnadirJsonAviso(std::string& out, const Aviso& aviso, bool conTipo) {
   for (const Dato& dato : aviso.datos) {
     if (!primero) out += ", ";
     primero = false;
-    // Field names are the program's own words: nothing in them to escape.
-    out += '"';
-    out += dato.clave;
-    out += "\": ";
+    AnadirJson(out, dato.clave);
+    out += ": ";
     if (dato.esNumero) {
       out += dato.valor;
     } else {
@@ -37,37 +40,46 @@ void AnadirJsonAviso(std::string& out, const Aviso& aviso, bool conTipo) {
   out += '}';
 }
 
-// The bytes JSON escapes in a string: quote, backslash and controls.
-constexpr std::array<bool, 256> kEspeciales = [] {
-  std::array<bool, 256> especiales{};
-  for (int c = 0; c < 0x20; ++c) especiales[static_cast<std::size_t>(c)] = true;
-  especiales['"'] = especiales['\\'] = true;
-  return especiales;
-}();
+Json AvisoComoJson(const Aviso& aviso, bool conTipo) {
+  Json objeto = Json::object();
+  if (conTipo) {
+    objeto["tipo"] = aviso.tipo;
+    objeto["mensaje"] = aviso.Mensaje();
+  }
+  for (const Dato& dato : aviso.datos) {
+    Json& valor = objeto[std::string(dato.clave)];
+    if (dato.esNumero) {
+      valor = Json::parse(dato.valor, nullptr, false);
+      if (valor.is_discarded()) valor = dato.valor;
+    } else {
+      valor = dato.valor;
+    }
+  }
+  return objeto;
+}
+
+Json ListaComoJson(const Lista& lista) {
+  Json tipos = Json::array();
+  for (const Lista::Grupo& grupo : lista.Grupos()) {
+    Json ejemplos = Json::array();
+    for (const Aviso& ejemplo : grupo.ejemplos) ejemplos.push_back(AvisoComoJson(ejemplo, lista.ConTipo()));
+    tipos.push_back(Json{{"tipo", grupo.tipo}, {"total", grupo.total}, {"ejemplos", std::move(ejemplos)}});
+  }
+  return Json{{"total", lista.Total()}, {"tipos", std::move(tipos)}};
+}
 
 }  // namespace
 
 void AnadirJson(std::string& out, std::string_view texto) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const auto especial = [](char c) { return kEspeciales[static_cast<unsigned char>(c)]; };
-  out += '"';
-  // Runs without anything to escape go in at once.
-  for (auto inicio = texto.begin(); inicio != texto.end();) {
-    const auto fin = std::find_if(inicio, texto.end(), especial);
-    out.append(inicio, fin);
-    if (fin == texto.end()) break;
-    const auto u = static_cast<unsigned char>(*fin);
-    if (u < 0x20) {
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 0xF];
-    } else {
-      out += '\\';
-      out += *fin;
-    }
-    inicio = fin + 1;
-  }
-  out += '"';
+  // The library's escaping; bytes that are not UTF-8 (a Linux file name
+  // may hold any) become U+FFFD, so the document stays JSON.
+  out += Json(texto).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string ResumenJson(const Informe& informe) {
+  const Json resumen{{"avisos", ListaComoJson(informe.Avisos())},
+                     {"codigos_cambiados", ListaComoJson(informe.CodigosCambiados())}};
+  return resumen.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 Lista::Lista(std::initializer_list<Formato> formatos, bool conTipo) : conTipo_(conTipo) {
@@ -77,7 +89,6 @@ Lista::Lista(std::initializer_list<Formato> formatos, bool conTipo) : conTipo_(c
 void Lista::Anadir(const Aviso& aviso) {
   ++total_;
   if (json_) {
-    if (!trozos_.empty() && trozos_.back().size() >= kTrozo && !carpeta_.empty()) Apartar();
     if (trozos_.empty() || trozos_.back().size() >= kTrozo) {
       trozos_.emplace_back();
       trozos_.back().reserve(kTrozo + 1024);
@@ -91,18 +102,7 @@ void Lista::Anadir(const Aviso& aviso) {
   auto grupo = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& g) { return g.tipo == aviso.tipo; });
   if (grupo == grupos_.end()) grupo = grupos_.insert(grupos_.end(), Grupo{aviso.tipo, 0, {}});
   ++grupo->total;
-  if (grupo->ejemplos.size() < kEjemplosPorTipo) grupo->ejemplos.push_back(aviso.Mensaje());
-}
-
-void Lista::Apartar() {
-  try {
-    if (!aparte_) aparte_ = std::make_unique<platform::ScratchFile>(carpeta_);
-    aparte_->Write(trozos_.back());
-    trozos_.back().clear();
-  } catch (const pontexa::Error&) {
-    // Kept in memory, as without a folder: the report loses nothing.
-    carpeta_.clear();
-  }
+  if (grupo->ejemplos.size() < kEjemplosPorTipo) grupo->ejemplos.push_back(aviso);
 }
 
 void Lista::EscribirJson(const std::function<void(std::string_view)>& escribir) const {
@@ -111,7 +111,6 @@ void Lista::EscribirJson(const std::function<void(std::string_view)>& escribir) 
     return;
   }
   escribir("[");
-  if (aparte_) aparte_->ReadBack(kTrozo, escribir);
   for (const std::string& trozo : trozos_) escribir(trozo);
   escribir("\n  ]");
 }
@@ -125,7 +124,7 @@ void Lista::EscribirTexto(std::string_view titulo, std::ostream& salida) const {
   salida << titulo << " (" << total_ << "):\n";
   for (const Grupo& grupo : grupos_) {
     salida << "  " << grupo.tipo << " (" << grupo.total << "):\n";
-    for (const std::string& ejemplo : grupo.ejemplos) salida << "    - " << ejemplo << '\n';
+    for (const Aviso& ejemplo : grupo.ejemplos) salida << "    - " << ejemplo.Mensaje() << '\n';
     if (grupo.total > kEjemplosPorTipo) salida << "    … y " << grupo.total - kEjemplosPorTipo << " más\n";
   }
 }

@@ -2,21 +2,19 @@
 
 // What a transfer tells its observer, kept as the report will show it. A
 // district's dry run hears tens of thousands of cases: in JSON each one is
-// written out as it comes, in text only the count of each kind and its first
-// examples are kept, so they never all wait as objects.
+// written out as it comes, in text (and in the summary a copy keeps) only the
+// count of each kind and its first examples are kept, so they never all
+// wait as objects.
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "intercambio/avisos.h"
-#include "platform/files.h"
 
 namespace pontexa::transferencia {
 
@@ -29,13 +27,18 @@ class Lista {
   // of one kind, carry their fields only). Keeps what the formats need.
   Lista(std::initializer_list<Formato> formatos, bool conTipo);
 
-  // The JSON kept past its first piece goes to a scratch file in `carpeta`
-  // (where it can be made; otherwise it stays in memory), so that a
-  // district's warnings do not wait in memory beside its document.
-  void ApartarEn(std::filesystem::path carpeta) { carpeta_ = std::move(carpeta); }
-
   void Anadir(const Aviso& aviso);
   std::size_t Total() const { return total_; }
+
+  // The kinds in the order they first came, each with its count and its
+  // first examples (a list kept for text).
+  struct Grupo {
+    std::string_view tipo;
+    std::size_t total = 0;
+    std::vector<Aviso> ejemplos;
+  };
+  const std::vector<Grupo>& Grupos() const { return grupos_; }
+  bool ConTipo() const { return conTipo_; }
 
   // "[]", or the entries one a line (a list kept for JSON), handed on in
   // the pieces it is kept in: a district's list goes to a file without a
@@ -47,23 +50,12 @@ class Lista {
   void EscribirTexto(std::string_view titulo, std::ostream& salida) const;
 
  private:
-  // The full last piece to the scratch file, made at the first.
-  void Apartar();
-
-  struct Grupo {
-    std::string_view tipo;
-    std::size_t total = 0;
-    std::vector<std::string> ejemplos;
-  };
-
   bool texto_ = false, json_ = false;
   bool conTipo_;
   std::size_t total_ = 0;
   // The entries' JSON in pieces of a fixed size: megabytes are never copied
-  // to grow. With a scratch file, only the last piece is here.
+  // to grow.
   std::vector<std::string> trozos_;
-  std::filesystem::path carpeta_;
-  std::unique_ptr<platform::ScratchFile> aparte_;
   std::vector<Grupo> grupos_;
 };
 
@@ -75,11 +67,6 @@ class Informe final : public Observador {
   // text of --avisos and of the dialog, or both (a copy's index).
   explicit Informe(std::initializer_list<Formato> formatos)
       : avisos_(formatos, true), codigos_(formatos, false), errores_(formatos, true) {}
-  void ApartarEn(const std::filesystem::path& carpeta) {
-    avisos_.ApartarEn(carpeta);
-    codigos_.ApartarEn(carpeta);
-    errores_.ApartarEn(carpeta);
-  }
 
   void Avisar(Aviso aviso) override;
   bool Fallar(Aviso error) override;
@@ -95,5 +82,10 @@ class Informe final : public Observador {
 
 // `texto` as a JSON string, appended to `out`.
 void AnadirJson(std::string& out, std::string_view texto);
+
+// The warnings and changed codes of a report kept for text, as JSON: for
+// each list its total and its kinds, each with its count and its first
+// examples (as the JSON of a dry run writes them).
+std::string ResumenJson(const Informe& informe);
 
 }  // namespace pontexa::transferencia

@@ -6,10 +6,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "intercambio/avisos.h"
 #include "tables/transfer_lock.h"
@@ -28,28 +26,6 @@ enum class Modo { Real, Comprobar };
 // records done and the records in the step (0 when unknown).
 using Progreso = std::function<void(std::string_view paso, std::size_t hecho, std::size_t total)>;
 
-struct Peticion;
-
-// A table the export is about to replace, as it stands before the switch.
-struct TablaQueSeSustituye {
-  std::string tabla;              // "ASIGNOMT"
-  std::filesystem::path archivo;  // its file in the exchange folder (TABLE.DBF when none exists)
-  bool existe = false;
-};
-
-// Told by a real transfer just before it replaces anything, when every
-// check has passed and the new data is ready: the place for a copy of what
-// is about to go. Returns where that copy is kept (the result carries it),
-// or nothing. An exception stops the transfer with nothing replaced.
-class AntesDeSustituir {
- public:
-  virtual ~AntesDeSustituir() = default;
-  virtual std::optional<std::filesystem::path> Tablas(const Peticion& peticion,
-                                                      const std::vector<TablaQueSeSustituye>& tablas) = 0;
-  virtual std::optional<std::filesystem::path> Archivo(const Peticion& peticion,
-                                                       const std::filesystem::path& archivo) = 0;
-};
-
 struct Peticion {
   Direccion direccion = Direccion::Exportar;
   Modo modo = Modo::Real;
@@ -63,7 +39,6 @@ struct Peticion {
   // run, every error. Without one a real run does no extra work for it.
   Observador* observador = nullptr;
   Progreso progreso = {};
-  AntesDeSustituir* antesDeSustituir = nullptr;  // real runs only
   // Where a real run keeps a copy of what it replaces (transferencia/copias.h);
   // empty: the user's own store, CarpetaDeCopias().
   std::filesystem::path copias = {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "import/importador.h"
+#include "transferencia/copias.h"
 #include "transferencia/peticion.h"
 
 namespace pontexa::transferencia {
@@ -34,12 +35,11 @@ struct Resultado {
 
   // The files a real run replaced: the six tables, or the SAGA file.
   std::vector<std::filesystem::path> sustituidos;
-  // Where the copy of what was replaced is kept (the entry's folder in the
-  // copy store, or what AntesDeSustituir said), and that entry's number in
-  // `pontexa-cli historial` (1, the newest; `pontexa-cli deshacer N` puts
-  // back what the run replaced); 0 when no copy was made.
-  std::optional<std::filesystem::path> copia;
-  std::size_t numeroDeCopia = 0;
+  // The copy of what it replaced, kept in the copy store: its entry, its
+  // number in `pontexa-cli historial` (`pontexa-cli deshacer N` puts back
+  // what the run replaced) and what it keeps; nothing when nothing was
+  // replaced.
+  std::optional<CopiaGuardada> copia;
 };
 
 }  // namespace pontexa::transferencia

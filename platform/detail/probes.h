@@ -37,6 +37,10 @@ void TakeOwnerOf(const std::filesystem::path& path, const std::filesystem::path&
 // Whether the system itself matches file names ignoring letter case (Windows).
 bool SystemIgnoresCase();
 
+// Whether the system refuses to rename a file while any handle has it open
+// (Windows), a lock of our own included.
+bool RenameNeedsClosedFiles();
+
 // A hint that `length` bytes at `data`, about to be filled from a file, are
 // better served by large pages; nothing happens where it is not taken.
 void AdviseLargePages(char* data, std::size_t length);

@@ -98,6 +98,9 @@ class System {
   // (and on Windows always); shared on a file opened only for reading
   // (POSIX), which still keeps out every exclusive holder.
   virtual Failure Lock(FileHandle file, LockState& state) = 0;
+  // Whether another process holds that lock, asked without waiting; POSIX
+  // takes nothing, Windows takes the lock for an instant and lets it go.
+  virtual Failure TestLock(FileHandle file, bool& held) = 0;
   virtual Failure Identity(FileHandle file, FileIdentity& identity) = 0;
   // The identity of what `path` names now, its last link not followed;
   // nothing when nothing is there.
@@ -113,7 +116,6 @@ class System {
 
   // Entries by name.
   virtual Failure Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;  // replaces `to`
-  virtual Failure HardLink(const std::filesystem::path& existing, const std::filesystem::path& link) = 0;
   virtual Failure Copy(const std::filesystem::path& from, const std::filesystem::path& to) = 0;  // `to` must not exist
   virtual Failure Remove(const std::filesystem::path& file) = 0;
   virtual Failure CreateFolder(const std::filesystem::path& folder) = 0;

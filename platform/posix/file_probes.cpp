@@ -77,6 +77,8 @@ void RequireReplaceableHere(const fs::path& path, const std::string& what) {
 
 bool SystemIgnoresCase() { return false; }
 
+bool RenameNeedsClosedFiles() { return false; }
+
 void TakeOwnerOf(const fs::path& path, const fs::path& model) {
   struct stat info {};
   if (::stat(model.c_str(), &info) != 0) return;

@@ -3,10 +3,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 
 #include "platform/detail/system.h"
 #include "platform/detail/retry_on_interrupt.h"
@@ -150,6 +155,17 @@ class PosixSystem final : public System {
     return LockFarByte(fd, (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK, state);
   }
 
+  Failure TestLock(FileHandle file, bool& held) override {
+    struct flock request {};
+    request.l_type = F_WRLCK;
+    request.l_whence = SEEK_SET;
+    request.l_start = static_cast<off_t>(kLockOffset);
+    request.l_len = 1;
+    if (RetryOnInterrupt([&] { return ::fcntl(Descriptor(file), F_OFD_GETLK, &request); }) != 0) return LastError();
+    held = request.l_type != F_UNLCK;
+    return std::nullopt;
+  }
+
   Failure Identity(FileHandle file, FileIdentity& identity) override {
     struct stat info {};
     if (::fstat(Descriptor(file), &info) != 0) return LastError();
@@ -175,10 +191,6 @@ class PosixSystem final : public System {
   // rename() is not interrupted by signals, so it is not retried.
   Failure Rename(const fs::path& from, const fs::path& to) override {
     return Checked(::rename(from.c_str(), to.c_str()));
-  }
-
-  Failure HardLink(const fs::path& existing, const fs::path& link) override {
-    return Checked(::link(existing.c_str(), link.c_str()));
   }
 
   Failure Copy(const fs::path& from, const fs::path& to) override {
@@ -215,7 +227,23 @@ class PosixSystem final : public System {
   }
 
  private:
+  // The bytes of `in` into the empty `out`: a clone that shares the blocks
+  // until either is written (a reflink, where the file system has them), else
+  // a copy made inside the kernel, else through a buffer. Either way `out` is
+  // a file of its own: a later write to one never shows in the other.
   static Failure CopyBytes(int in, int out) {
+#ifdef __linux__
+    if (::ioctl(out, FICLONE, in) == 0) return std::nullopt;
+    for (;;) {
+      const ssize_t copied = RetryOnInterrupt([&] { return ::copy_file_range(in, nullptr, out, nullptr, kPiece, 0); });
+      if (copied == 0) return std::nullopt;
+      if (copied > 0) continue;
+      // Not between these two files (another file system on an old kernel,
+      // a special file): through the buffer, from where it stopped.
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return LastError();
+      break;
+    }
+#endif
     char buffer[65536];
     for (;;) {
       const ssize_t got = RetryOnInterrupt([&] { return ::read(in, buffer, sizeof buffer); });
@@ -229,6 +257,9 @@ class PosixSystem final : public System {
       }
     }
   }
+
+  // What one copy_file_range call moves at most.
+  static constexpr std::size_t kPiece = std::size_t{1} << 30;
 };
 
 }  // namespace

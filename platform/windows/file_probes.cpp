@@ -110,6 +110,8 @@ void RequireReplaceableHere(const fs::path& path, const std::string& what) {
 
 bool SystemIgnoresCase() { return true; }
 
+bool RenameNeedsClosedFiles() { return true; }
+
 // Owners follow the folder's security on Windows.
 void TakeOwnerOf(const fs::path&, const fs::path&) {}
 

@@ -175,6 +175,18 @@ class WindowsSystem final : public System {
     return LastError();
   }
 
+  Failure TestLock(FileHandle file, bool& held) override {
+    OVERLAPPED where = At(kLockOffset);
+    if (LockFileEx(Native(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+      held = false;
+      where = At(kLockOffset);
+      return Checked(UnlockFileEx(Native(file), 0, 1, 0, &where));
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return LastError();
+    held = true;
+    return std::nullopt;
+  }
+
   Failure Identity(FileHandle file, FileIdentity& identity) override {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(Native(file), &info)) return LastError();
@@ -225,10 +237,6 @@ class WindowsSystem final : public System {
 
   Failure Rename(const fs::path& from, const fs::path& to) override {
     return Checked(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-  }
-
-  Failure HardLink(const fs::path& existing, const fs::path& link) override {
-    return Checked(CreateHardLinkW(link.c_str(), existing.c_str(), nullptr));
   }
 
   Failure Copy(const fs::path& from, const fs::path& to) override {

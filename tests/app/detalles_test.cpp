@@ -26,6 +26,19 @@ namespace {
 
 bool Contiene(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
+// The copy a result tells of: each file it replaced, kept under its own name.
+pt::CopiaGuardada Guardada(const fs::path& carpeta, std::size_t numero, const std::vector<fs::path>& sustituidos) {
+  pt::CopiaGuardada copia{carpeta, numero, {}, {}};
+  for (const fs::path& sustituido : sustituidos) {
+    pt::ArchivoCopiado archivo;
+    archivo.ruta = sustituido;
+    archivo.existia = archivo.queda = true;
+    archivo.copia = "antes/" + Utf8(sustituido.filename());
+    copia.archivos.push_back(archivo);
+  }
+  return copia;
+}
+
 class CopiaEnElFinal : public ::testing::Test {
  protected:
   void SetUp() override { WriteBytes(saga_, "<document/>"); }
@@ -52,8 +65,8 @@ class CopiaEnElFinal : public ::testing::Test {
 TEST_F(CopiaEnElFinal, ExportTellsWhereTheOldTablesAreAndHowToPutThemBack) {
   transferencias_.resultado.carpeta = qorda_;
   transferencias_.resultado.tablas = {{"ASIGNOMT", 3}, {"PROFT", 1}};
-  transferencias_.resultado.copia = copias_;
   transferencias_.resultado.sustituidos = {qorda_ / "ASIGNOMT.DBF", qorda_ / "DIASHORAST.DBF"};
+  transferencias_.resultado.copia = Guardada(copias_, 1, transferencias_.resultado.sustituidos);
   const std::string detalles = Detalles(false);
 
   EXPECT_TRUE(Contiene(detalles, "Tablas escritas:\n  ASIGNOMT: 3 registros\n  PROFT: 1 registro\n")) << detalles;
@@ -69,9 +82,8 @@ TEST_F(CopiaEnElFinal, ExportTellsWhereTheOldTablesAreAndHowToPutThemBack) {
 
 TEST_F(CopiaEnElFinal, ImportTellsWhereTheOldSagaFileIs) {
   transferencias_.resultado.carpeta = qorda_;
-  transferencias_.resultado.copia = copias_;
-  transferencias_.resultado.numeroDeCopia = 2;
   transferencias_.resultado.sustituidos = {saga_};
+  transferencias_.resultado.copia = Guardada(copias_, 2, {saga_});
   transferencias_.avisos.push_back({"asignatura_desconocida", "La asignatura 'X' no existe"});
   const std::string detalles = Detalles(true);
 

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,7 +18,6 @@
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "tables/transfer_lock.h"
-#include "transferencia/detail/json_valido.h"
 
 namespace {
 
@@ -198,9 +199,13 @@ TEST_F(CopiasCliTest, HistorialListsTheNewestFirstAndShowsOneWithItsWarnings) {
   for (const std::string orden : {"historial --formato json", "historial 2 --formato json", "historial 1 --formato=json"}) {
     const Salida json = Cli(orden);
     ASSERT_EQ(json.codigo, 0) << orden << json.err;
-    EXPECT_TRUE(pontexa::transferencia::EsJsonValido(json.out)) << orden << "\n" << json.out;
+    EXPECT_TRUE(nlohmann::json::accept(json.out)) << orden << "\n" << json.out;
   }
-  EXPECT_THAT(Cli("historial 2 --formato json").out, HasSubstr("\"informe\": {\n  \"avisos\": [\n"));
+  const nlohmann::json dos = nlohmann::json::parse(Cli("historial 2 --formato json").out);
+  // As many as the list says: the warnings and the codes changed.
+  EXPECT_EQ(dos["avisos"], 24);
+  EXPECT_EQ(dos["informe"]["avisos"]["total"], 8);
+  EXPECT_EQ(dos["informe"]["codigos_cambiados"]["total"], 16);
 }
 
 // What a technician checks by hand: the index's SHA-256 is sha256sum's.

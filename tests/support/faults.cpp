@@ -68,6 +68,7 @@ class FaultingSystem final : public System {
     if (Fails(Operation::Lock, file)) return SystemError::FromErrno(ENOLCK);
     return Real().Lock(file, state);
   }
+  Failure TestLock(FileHandle file, bool& held) override { return Real().TestLock(file, held); }
   Failure Identity(FileHandle file, FileIdentity& identity) override { return Real().Identity(file, identity); }
   Failure IdentityAt(const fs::path& path, std::optional<FileIdentity>& identity) override {
     return Real().IdentityAt(path, identity);
@@ -80,10 +81,6 @@ class FaultingSystem final : public System {
   Failure Rename(const fs::path& from, const fs::path& to) override {
     if (Fails(Operation::Rename, to)) return SystemError::FromErrno(EACCES, Cause::Denied);
     return Real().Rename(from, to);
-  }
-  Failure HardLink(const fs::path& existing, const fs::path& link) override {
-    if (Fails(Operation::HardLink, link)) return SystemError::FromErrno(EPERM, Cause::Denied);
-    return Real().HardLink(existing, link);
   }
   Failure Copy(const fs::path& from, const fs::path& to) override {
     if (Fails(Operation::Copy, to)) return SystemError::FromErrno(ENOSPC);

@@ -12,10 +12,9 @@
 namespace pontexa::platform::faults {
 
 // What the injector is asked about, and how each fails (errno, on every
-// system): Open EACCES, Write ENOSPC, Sync EIO, Rename EACCES, HardLink
-// EPERM (where the file system has none), Copy ENOSPC, Remove EACCES,
-// CreateFolder EACCES, Lock ENOLCK.
-enum class Operation { Write, Sync, Rename, Open, HardLink, Copy, Remove, CreateFolder, Lock };
+// system): Open EACCES, Write ENOSPC, Sync EIO, Rename EACCES, Copy ENOSPC,
+// Remove EACCES, CreateFolder EACCES, Lock ENOLCK.
+enum class Operation { Write, Sync, Rename, Open, Copy, Remove, CreateFolder, Lock };
 
 // Called before each operation with the path it works on (UTF-8; for a
 // rename or a link, the new name; for writes, syncs and locks, the path the

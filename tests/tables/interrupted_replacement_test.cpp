@@ -114,8 +114,9 @@ TEST_F(Interrupted, RecoveryGoesOnUndoingAnInterruptedUndo) {
   ExpectMarks("viejo");
 }
 
-// Where hard links fail, the old table is moved aside: a crash between the
-// two renames leaves PROFT.DBF missing. Forward it goes.
+// A switch of an older version moved the old table aside where hard links
+// failed: a crash between its two renames left PROFT.DBF missing, with the
+// old table aside. Forward it goes.
 TEST_F(Interrupted, RecoveryFinishesASwitchCaughtBetweenItsTwoRenames) {
   StopSwitchAtProft();
   fs::remove(folder / "PROFT.DBF");  // its second name, aside, holds it
@@ -280,9 +281,14 @@ TEST_F(Interrupted, ChangedTableStopsTheRecoveryNamingIt) {
          fs::rename(folder / "aulat.tmp", folder / "AULAT.DBF");
        },
        "la tabla AULAT ha cambiado desde entonces"},
-      {"PROFT, kept aside by a second name, saved in place", false, [&] { saveInPlace("PROFT"); },
+      {"PROFT, its copy set aside, saved in place", false, [&] { saveInPlace("PROFT"); },
        "la tabla PROFT ha cambiado desde entonces"},
-      {"AULAT removed", false, [&] { fs::remove(folder / "AULAT.DBF"); }, "la tabla AULAT ya no está"},
+      {"AULAT removed, and its old table aside", false,
+       [&] {
+         fs::remove(folder / "AULAT.DBF");
+         fs::remove(Aside("AULAT"));
+       },
+       "la tabla AULAT ya no está"},
       {"the new PROFT staged changed", false,
        [&] { WriteTable(intercambio::kProft, Staged("PROFT"), "otra"); },
        "la nueva tabla PROFT que se había preparado ha cambiado"},
@@ -310,10 +316,6 @@ TEST_F(Interrupted, ChangedTableStopsTheRecoveryNamingIt) {
     // Put back as the switch left it, the recovery goes on.
     for (const auto& entry : fs::directory_iterator(folder.Path())) fs::remove(entry.path());
     for (const auto& entry : fs::directory_iterator(left)) fs::copy_file(entry.path(), folder / entry.path().filename().string());
-    if (!c.undoing && fs::exists(Aside("PROFT"))) {
-      fs::remove(folder / "PROFT.DBF");
-      fs::create_hard_link(Aside("PROFT"), folder / "PROFT.DBF");
-    }
     RecoverInterruptedReplacement(folder.Path());
     ExpectMarks(c.undoing ? "viejo" : "nuevo");
   }

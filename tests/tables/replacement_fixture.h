@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/faults.h"
 #include "support/temp_folder.h"
@@ -37,6 +39,19 @@ bool NamesFile(const std::string& path, const std::string& name);
 void WriteTable(const TableLayout& layout, const std::filesystem::path& path, std::string_view mark);
 std::string MarkOf(const std::filesystem::path& folder, const std::string& table);
 
+// A keeper that does what a test says before the commit point and records
+// every ending it hears, in order.
+class Keeper final : public SwitchKeeper {
+ public:
+  std::function<void(std::string_view token, const std::vector<TableSwitch>& switches)> keep;
+  std::vector<std::pair<std::string, bool>> finished;
+
+  void Keep(std::string_view token, const std::vector<TableSwitch>& switches) override {
+    if (keep) keep(token, switches);
+  }
+  void Finished(std::string_view token, bool replaced) noexcept override { finished.emplace_back(token, replaced); }
+};
+
 class Replacement : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -50,7 +65,7 @@ class Replacement : public ::testing::Test {
   // leaving the journal behind for the next recovery.
   void StopSwitch(const platform::faults::Injector& fault);
   // Past the commit point: ASIGNOMT switched, PROFT's old table kept aside
-  // (a second name) and its new one staged, AULAT's new one staged.
+  // (a copy) and its new one staged, AULAT's new one staged.
   void StopSwitchAtProft();
   // While the old set was being put back: AULAT's new table discarded,
   // PROFT's new one in place and its old one aside, ASIGNOMT still new.

@@ -133,7 +133,8 @@ TEST_F(Replacement, EveryNewTableIsOnDiskBeforeTheJournal) {
 }
 
 // A rename failing after ASIGNOMT was switched: the old set goes back at
-// once, while the cause lasts, and nothing of the run stays behind.
+// once, while the cause lasts, the keeper hears that nothing was replaced,
+// and nothing of the run stays behind.
 TEST_F(Replacement, SwitchFailingHalfWayPutsTheOldSetBack) {
   {
     TableReplacement replacement(folder.Path());
@@ -141,12 +142,14 @@ TEST_F(Replacement, SwitchFailingHalfWayPutsTheOldSetBack) {
     faults::Scoped fault([](faults::Operation op, const std::string& path) {
       return op == faults::Operation::Rename && NamesFile(path, "PROFT.DBF");
     });
+    Keeper keeper;
     try {
-      replacement.Commit();
+      replacement.Commit(&keeper);
       FAIL();
     } catch (const TableError& error) {
       EXPECT_NE(std::string(error.what()).find("quedan las anteriores"), std::string::npos) << error.what();
     }
+    EXPECT_EQ(keeper.finished, (std::vector<std::pair<std::string, bool>>{{replacement.Token(), false}}));
     EXPECT_EQ(Entries(folder.Path()), kBefore);
     ExpectMarks("viejo");
   }
@@ -155,26 +158,33 @@ TEST_F(Replacement, SwitchFailingHalfWayPutsTheOldSetBack) {
 }
 
 // When even the journal that would undo the switch cannot be written, the
-// switch is left to the next run, which finishes it.
+// switch is left to the next run, which finishes it and tells its keeper
+// under the first switch's token.
 TEST_F(Replacement, SwitchThatCannotBeUndoneIsFinishedNextTime) {
+  std::string token;
   {
     TableReplacement replacement(folder.Path());
+    token = replacement.Token();
     StageAll(replacement);
     int journals = 0;
     faults::Scoped fault([&](faults::Operation op, const std::string& path) {
       if (op == faults::Operation::Write && path.find("PONTEXA.DIARIO") != std::string::npos) return ++journals > 1;
       return op == faults::Operation::Rename && NamesFile(path, "PROFT.DBF");
     });
+    Keeper keeper;
     try {
-      replacement.Commit();
+      replacement.Commit(&keeper);
       FAIL();
     } catch (const TableError& error) {
       EXPECT_NE(std::string(error.what()).find("se completará la próxima vez"), std::string::npos) << error.what();
     }
+    EXPECT_TRUE(keeper.finished.empty());
   }
   EXPECT_TRUE(fs::exists(folder / "PONTEXA.DIARIO"));
   EXPECT_TRUE(InterruptedReplacementPending(folder.Path()));
-  { TableReplacement next(folder.Path()); }
+  Keeper next;
+  { TableReplacement recovering(folder.Path(), &next); }
+  EXPECT_EQ(next.finished, (std::vector<std::pair<std::string, bool>>{{token, true}}));
   EXPECT_EQ(Entries(folder.Path()), kAfter);
   ExpectMarks("nuevo");
   EXPECT_FALSE(InterruptedReplacementPending(folder.Path()));
@@ -353,11 +363,14 @@ TEST_F(Replacement, FailedSwitchStepNamesTheTable) {
   };
   int proft = 0;
   const Case cases[] = {
-      {"the old table cannot be kept aside",
+      {"the old table's copy cannot be set aside",
        [](faults::Operation op, const std::string& path) {
-         // No hard link, and no moving it aside either.
-         return (op == faults::Operation::HardLink || op == faults::Operation::Rename) &&
-                path.find(".PROFT.DBF.pontexa-viejo.") != std::string::npos;
+         return op == faults::Operation::Copy && path.find(".PROFT.DBF.pontexa-viejo.") != std::string::npos;
+       },
+       "No se puede apartar una copia de la tabla PROFT en la carpeta "},
+      {"the new table cannot be put in place",
+       [](faults::Operation op, const std::string& path) {
+         return op == faults::Operation::Rename && NamesFile(path, "PROFT.DBF");
        },
        "quedan las anteriores: No se puede sustituir la tabla PROFT ("},
       {"the new table cannot be put in place, nor the old one back",
@@ -382,9 +395,10 @@ TEST_F(Replacement, FailedSwitchStepNamesTheTable) {
   }
 }
 
-// The hook sees every table's switch once every check passed, the old tables
-// are locked and the new ones are on disk, and before the commit point.
-TEST_F(Replacement, HookSeesEachSwitchJustBeforeTheCommitPoint) {
+// The keeper sees every table's switch once every check passed, the old
+// tables are locked, their copies set aside and the new ones on disk, and
+// before the commit point; it hears the end while the journal still stands.
+TEST_F(Replacement, KeeperSeesEachSwitchJustBeforeTheCommitPoint) {
   std::vector<std::pair<faults::Operation, std::string>> seen;
   faults::Scoped watch([&](faults::Operation op, const std::string& path) {
     seen.emplace_back(op, platform::Utf8(fs::path(path).filename()));
@@ -395,8 +409,10 @@ TEST_F(Replacement, HookSeesEachSwitchJustBeforeTheCommitPoint) {
   replacement.StageRemoval("SOLUC");
   replacement.StageRemoval("NOHAY");  // nothing to remove: not told
   bool called = false;
-  replacement.Commit([&](const std::vector<TableSwitch>& switches) {
+  Keeper keeper;
+  keeper.keep = [&](std::string_view token, const std::vector<TableSwitch>& switches) {
     called = true;
+    EXPECT_EQ(token, replacement.Token());
     EXPECT_FALSE(fs::exists(folder / "PONTEXA.DIARIO"));
     std::size_t synced = 0;
     for (const auto& [op, name] : seen) synced += op == faults::Operation::Sync && name.find(".pontexa-nuevo.") != std::string::npos;
@@ -416,9 +432,17 @@ TEST_F(Replacement, HookSeesEachSwitchJustBeforeTheCommitPoint) {
       EXPECT_EQ(s.existed, s.oldContent.has_value());
       if (s.existed) {
         EXPECT_EQ(*s.oldContent, DigestOfFile(s.replaced));
+        EXPECT_EQ(s.oldContent->sha256.size(), 64u);
+        // The old bytes come from a copy of its own in the folder, never a
+        // second name of the live table.
+        EXPECT_TRUE(platform::Utf8(s.old.filename()).starts_with("." + std::string(table) + ".DBF.pontexa-viejo."));
+        EXPECT_EQ(DigestOfFile(s.old), *s.oldContent);
+        EXPECT_FALSE(fs::equivalent(s.old, s.replaced));
 #ifndef _WIN32
         EXPECT_FALSE(platform::FileLock::TryExclusive(s.replaced).has_value());  // held for the switch
 #endif
+      } else {
+        EXPECT_TRUE(s.old.empty());
       }
     }
     // Where names ignore case, asignomt.dbf is the ASIGNOMT.DBF replaced.
@@ -430,19 +454,25 @@ TEST_F(Replacement, HookSeesEachSwitchJustBeforeTheCommitPoint) {
     EXPECT_TRUE(soluc.newFile.empty());
     EXPECT_FALSE(soluc.newContent.has_value());
     EXPECT_EQ(soluc.oldContent, DigestOfFile(folder / "SOLUC.DBF"));
-  });
+    EXPECT_EQ(soluc.old, folder / "SOLUC.DBF");
+    EXPECT_TRUE(keeper.finished.empty());
+  };
+  replacement.Commit(&keeper);
   EXPECT_TRUE(called);
   EXPECT_EQ(Entries(folder.Path()), Spellings({"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF"}));
+  EXPECT_EQ(keeper.finished, (std::vector<std::pair<std::string, bool>>{{replacement.Token(), true}}));
 }
 
-TEST_F(Replacement, HookThatThrowsStopsTheSwitchWithNothingChanged) {
+TEST_F(Replacement, KeeperThatThrowsStopsTheSwitchWithNothingChanged) {
   const auto before = Snapshot(folder.Path());
   {
     TableReplacement replacement(folder.Path());
     StageAll(replacement);
     replacement.StageRemoval("SOLUC");
-    EXPECT_THROW(replacement.Commit([](const std::vector<TableSwitch>&) { throw pontexa::Error("sin copia"); }),
-                 pontexa::Error);
+    Keeper keeper;
+    keeper.keep = [](std::string_view, const std::vector<TableSwitch>&) { throw pontexa::Error("sin copia"); };
+    EXPECT_THROW(replacement.Commit(&keeper), pontexa::Error);
+    EXPECT_TRUE(keeper.finished.empty());
     EXPECT_FALSE(fs::exists(folder / "PONTEXA.DIARIO"));
   }
   EXPECT_EQ(Snapshot(folder.Path()), before);

@@ -1,23 +1,29 @@
-// The copy of what a real transfer replaces: kept whole before anything is
-// replaced, indexed with the SHA-256 of the old and new files and the run's
-// warnings, the last 20 transfers kept; a copy that cannot be made stops the
-// transfer with nothing changed, and a failed transfer leaves no entry.
+// The copy of what a real transfer replaces: made by the switch or the save
+// itself before the commit point, a file of its own (never a second name of
+// a live table or of the SAGA file), indexed with the SHA-256 of the old and
+// new files and the run's warnings; its entry follows what the switch's
+// journal decides; the store keeps the last twenty complete transfers and
+// those of the last thirty days, never losing a good copy to bad ones, and
+// never touching what is not Pontexa's.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "centro_resuelto.h"
 #include "oidos.h"
+#include "platform/detail/system.h"
 #include "platform/utf8_path.h"
 #include "support/copias_aparte.h"
 #include "support/environment.h"
 #include "support/faults.h"
 #include "tables/sha256.h"
 #include "transferencia/copias.h"
+#include "transferencia/deshacer.h"
+#include "transferencia/detail/almacen.h"
 #include "transferencia/detail/indice_de_copia.h"
-#include "transferencia/detail/json_valido.h"
 #include "transferencia/transferencia.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +34,7 @@ namespace {
 using transferencia::Direccion;
 using transferencia::Entrada;
 using transferencia::Modo;
+namespace faults = platform::faults;
 
 std::string Sha256(const std::string& bytes) {
   tables::Sha256 sha;
@@ -53,6 +60,7 @@ struct Centro : CentroResuelto {
     peticion.copias = almacen;
     return peticion;
   }
+  std::vector<Entrada> Entradas() const { return transferencia::LeerCopias(almacen); }
 };
 
 TEST(Copias, TheExportKeepsTheSixOldTablesWithMirvanesRowsAndIndexesThem) {
@@ -63,12 +71,13 @@ TEST(Copias, TheExportKeepsTheSixOldTablesWithMirvanesRowsAndIndexesThem) {
   const transferencia::Resultado resultado = transferencia::Transferir(centro.Pedir(Direccion::Exportar));
   const auto despues = centro.Tablas();
 
-  const std::vector<Entrada> entradas = transferencia::LeerCopias(centro.almacen);
+  const std::vector<Entrada> entradas = centro.Entradas();
   ASSERT_EQ(entradas.size(), 1u);
   ASSERT_TRUE(entradas[0].registro) << entradas[0].problema;
-  EXPECT_EQ(resultado.copia, entradas[0].carpeta);
-  EXPECT_EQ(resultado.numeroDeCopia, 1u);
-  EXPECT_TRUE(platform::Utf8(entradas[0].carpeta.filename()).ends_with("_exportar"));
+  ASSERT_TRUE(resultado.copia);
+  EXPECT_EQ(resultado.copia->carpeta, entradas[0].carpeta);
+  EXPECT_EQ(resultado.copia->numero, 1u);
+  EXPECT_TRUE(entradas[0].Nombre().ends_with("_exportar"));
 
   const transferencia::Registro& registro = *entradas[0].registro;
   EXPECT_EQ(registro.direccion, "exportar");
@@ -77,6 +86,7 @@ TEST(Copias, TheExportKeepsTheSixOldTablesWithMirvanesRowsAndIndexesThem) {
   EXPECT_EQ(registro.carpeta, centro.Carpeta());
   EXPECT_EQ(registro.avisos, resultado.avisos);
   EXPECT_EQ(registro.fecha.size(), 20u);
+  EXPECT_EQ(registro.sustitucion.size(), 16u);
   ASSERT_EQ(registro.archivos.size(), 6u);
   std::vector<std::string> guardadas;
   for (const transferencia::ArchivoCopiado& archivo : registro.archivos) {
@@ -85,7 +95,7 @@ TEST(Copias, TheExportKeepsTheSixOldTablesWithMirvanesRowsAndIndexesThem) {
     EXPECT_EQ(archivo.ruta, centro.Carpeta() / nombre);
     EXPECT_EQ(archivo.existia, archivo.tabla != "AULAT");
     if (archivo.existia) {
-      EXPECT_EQ(ReadBytes(entradas[0].carpeta / platform::PathFromUtf8(archivo.copia)), antes.at(nombre));
+      EXPECT_EQ(ReadBytes(transferencia::RutaDeLaCopia(entradas[0].carpeta, archivo)), antes.at(nombre));
       EXPECT_EQ(archivo.sha256Antes, Sha256(antes.at(nombre)));
       EXPECT_EQ(archivo.tamanoAntes, antes.at(nombre).size());
       guardadas.push_back(nombre);
@@ -96,10 +106,11 @@ TEST(Copias, TheExportKeepsTheSixOldTablesWithMirvanesRowsAndIndexesThem) {
   }
   std::sort(guardadas.begin(), guardadas.end());
   EXPECT_EQ(Nombres(entradas[0].carpeta / "antes"), guardadas);
+  // Nothing of its making is left: no mark, no lock, no prepared index.
   EXPECT_EQ(Nombres(entradas[0].carpeta), (std::vector<std::string>{"antes", "avisos.json", "avisos.txt", "indice.txt"}));
   const std::optional<std::string> json = transferencia::AvisosEnJson(entradas[0].carpeta);
   ASSERT_TRUE(json);
-  EXPECT_NE(json->find("\"codigos_cambiados\": ["), std::string::npos);
+  EXPECT_NE(json->find("\"codigos_cambiados\": {"), std::string::npos) << *json;
 }
 
 TEST(Copias, TheImportKeepsTheSagaFileAsItWas) {
@@ -110,11 +121,12 @@ TEST(Copias, TheImportKeepsTheSagaFileAsItWas) {
   peticion.observador = &oidos;
   const transferencia::Resultado resultado = transferencia::Transferir(peticion);
 
-  const std::vector<Entrada> entradas = transferencia::LeerCopias(centro.almacen);
+  const std::vector<Entrada> entradas = centro.Entradas();
   ASSERT_EQ(entradas.size(), 1u);
   ASSERT_TRUE(entradas[0].registro) << entradas[0].problema;
   const transferencia::Registro& registro = *entradas[0].registro;
   EXPECT_EQ(registro.direccion, "importar");
+  EXPECT_EQ(registro.resultado, "correcto");
   ASSERT_EQ(registro.archivos.size(), 1u);
   const transferencia::ArchivoCopiado& archivo = registro.archivos[0];
   EXPECT_TRUE(archivo.tabla.empty());
@@ -126,7 +138,36 @@ TEST(Copias, TheImportKeepsTheSagaFileAsItWas) {
   EXPECT_NE(archivo.sha256Antes, archivo.sha256Despues);
   // The user's observer hears what it heard before; the entry counts the same.
   EXPECT_EQ(registro.avisos, oidos.avisos.size());
-  EXPECT_EQ(resultado.copia, entradas[0].carpeta);
+  ASSERT_TRUE(resultado.copia);
+  EXPECT_EQ(resultado.copia->carpeta, entradas[0].carpeta);
+}
+
+// No kept file is ever another name of a file in the exchange folder or of
+// the SAGA file: Mirvane and SAGA write their files in place, and what is
+// kept must not change with them. Through an export, an import and both
+// undone, each file of the store is a file of its own.
+TEST(Copias, NoKeptFileSharesItsFileWithATableOrTheSagaFile) {
+  const Centro centro;
+  transferencia::Transferir(centro.Pedir(Direccion::Importar));
+  transferencia::Transferir(centro.Pedir(Direccion::Exportar));
+  transferencia::Deshacer({.numero = 1, .copias = centro.almacen});
+  transferencia::Deshacer({.numero = 3, .copias = centro.almacen});
+
+  using platform::detail::FileIdentity;
+  const auto identidad = [](const fs::path& ruta) {
+    std::optional<FileIdentity> id;
+    EXPECT_FALSE(platform::detail::NativeSystem().IdentityAt(ruta, id));
+    return *id;
+  };
+  std::vector<std::pair<FileIdentity, fs::path>> vivos{{identidad(centro.Saga()), centro.Saga()}};
+  for (const auto& entrada : fs::directory_iterator(centro.Carpeta())) vivos.emplace_back(identidad(entrada.path()), entrada.path());
+  std::size_t guardados = 0;
+  for (const auto& entrada : fs::recursive_directory_iterator(centro.almacen)) {
+    if (!entrada.is_regular_file()) continue;
+    ++guardados;
+    for (const auto& [id, vivo] : vivos) EXPECT_FALSE(identidad(entrada.path()) == id) << entrada.path() << " es " << vivo;
+  }
+  EXPECT_GT(guardados, 12u);
 }
 
 // The store as the system names it: LOCALAPPDATA on Windows, XDG_DATA_HOME
@@ -139,7 +180,7 @@ TEST(Copias, WithoutAStoreGivenTheUsersOwnIsUsed) {
   ASSERT_GE(antes, 1u);
   transferencia::Transferir(centro.Pedir(Direccion::Importar));
   const std::vector<Entrada> entradas = transferencia::LeerCopias(AlmacenDeLaPrueba());
-  ASSERT_EQ(entradas.size(), std::min<std::size_t>(antes + 1, 20));
+  ASSERT_EQ(entradas.size(), antes + 1);
   EXPECT_EQ(entradas[0].registro->direccion, "importar");
   EXPECT_EQ(entradas[1].registro->direccion, "exportar");
 }
@@ -162,51 +203,82 @@ TEST(Copias, TheStoreFollowsXdgDataHomeElseHome) {
 #endif
 
 // A copy that cannot be made stops the transfer before anything is
-// replaced, naming the store and why; the dry run reports the same.
-TEST(Copias, AStoreThatCannotBeMadeStopsTheTransferAndTheDryRunSaysSo) {
-  for (const Direccion direccion : {Direccion::Exportar, Direccion::Importar}) {
-    Centro centro;
-    WriteBytes(centro / "ocupado", "un archivo donde iría la carpeta");
-    centro.almacen = centro / "ocupado" / "copias";
-    const auto tablas = centro.Tablas();
-    const std::string saga = ReadBytes(centro.Saga());
-    try {
-      transferencia::Transferir(centro.Pedir(direccion));
-      ADD_FAILURE() << "the transfer went on";
-    } catch (const pontexa::Error& error) {
-      const std::string mensaje = error.what();
-      EXPECT_TRUE(mensaje.starts_with("No se puede guardar la copia de lo que se va a sustituir en " +
-                                      platform::Quoted(centro.almacen) + ": "))
-          << mensaje;
-      EXPECT_TRUE(mensaje.ends_with("No se ha cambiado nada.")) << mensaje;
+// replaced, naming the store and why; the dry run reports the same. So does
+// a disk that fills while the copy is made: the copy is whole before the
+// commit point or there is no transfer.
+TEST(Copias, AStoreThatCannotTakeTheCopyStopsTheTransferAndTheDryRunSaysSo) {
+  enum class Caso { OcupadoPorUnArchivo, DiscoLleno };
+  for (const Caso caso : {Caso::OcupadoPorUnArchivo, Caso::DiscoLleno}) {
+    for (const Direccion direccion : {Direccion::Exportar, Direccion::Importar}) {
+      SCOPED_TRACE(static_cast<int>(caso) * 2 + (direccion == Direccion::Importar));
+      Centro centro;
+      if (caso == Caso::OcupadoPorUnArchivo) {
+        WriteBytes(centro / "ocupado", "un archivo donde iría la carpeta");
+        centro.almacen = centro / "ocupado" / "copias";
+      }
+      const auto tablas = centro.Tablas();
+      const std::string saga = ReadBytes(centro.Saga());
+      try {
+        const faults::Scoped lleno([&](faults::Operation operacion, const std::string& ruta) {
+          return caso == Caso::DiscoLleno && ruta.starts_with(platform::Utf8(centro.almacen)) &&
+                 (operacion == faults::Operation::Write || operacion == faults::Operation::Copy);
+        });
+        transferencia::Transferir(centro.Pedir(direccion));
+        ADD_FAILURE() << "the transfer went on";
+      } catch (const pontexa::Error& error) {
+        const std::string mensaje = error.what();
+        EXPECT_TRUE(mensaje.starts_with("No se puede guardar la copia de lo que se va a sustituir en " +
+                                        platform::Quoted(centro.almacen) + ": "))
+            << mensaje;
+        EXPECT_TRUE(mensaje.ends_with("No se ha cambiado nada.")) << mensaje;
+      }
+      EXPECT_EQ(centro.Tablas(), tablas);
+      EXPECT_EQ(ReadBytes(centro.Saga()), saga);
+      if (caso == Caso::DiscoLleno) EXPECT_EQ(Nombres(centro.almacen), std::vector<std::string>{});
+      if (caso == Caso::OcupadoPorUnArchivo) {
+        Oidos oidos;
+        transferencia::Peticion peticion = centro.Pedir(direccion, Modo::Comprobar);
+        peticion.observador = &oidos;
+        const transferencia::Resultado resultado = transferencia::Transferir(peticion);
+        ASSERT_EQ(oidos.errores.size(), 1u);
+        EXPECT_EQ(oidos.errores[0].tipo, "copia_imposible");
+        EXPECT_NE(oidos.errores[0].mensaje.find(platform::Quoted(centro.almacen)), std::string::npos);
+        EXPECT_EQ(resultado.errores, 1u);
+      }
     }
-    EXPECT_EQ(centro.Tablas(), tablas);
-    EXPECT_EQ(ReadBytes(centro.Saga()), saga);
-
-    Oidos oidos;
-    transferencia::Peticion peticion = centro.Pedir(direccion, Modo::Comprobar);
-    peticion.observador = &oidos;
-    const transferencia::Resultado resultado = transferencia::Transferir(peticion);
-    ASSERT_EQ(oidos.errores.size(), 1u);
-    EXPECT_EQ(oidos.errores[0].tipo, "copia_imposible");
-    EXPECT_NE(oidos.errores[0].mensaje.find(platform::Quoted(centro.almacen)), std::string::npos);
-    EXPECT_EQ(resultado.errores, 1u);
   }
 }
 
-// A transfer that fails after its copy was made leaves no entry behind.
-TEST(Copias, AFailedTransferLeavesNoEntry) {
-  for (const Direccion direccion : {Direccion::Exportar, Direccion::Importar}) {
+// A transfer that fails, or whose switch is undone, replaced nothing: it
+// leaves no entry behind, whether it failed before its commit point (the
+// journal could not be written) or after (the switch's last rename, the
+// save's rename).
+TEST(Copias, ATransferThatReplacedNothingLeavesNoEntry) {
+  struct Caso {
+    const char* que;
+    Direccion direccion;
+    faults::Operation operacion;
+    std::string (*ruta)(const Centro&);
+  };
+  const Caso casos[] = {
+      {"the journal", Direccion::Exportar, faults::Operation::Write,
+       [](const Centro& c) { return platform::Utf8(c.Carpeta() / "PONTEXA.DIARIO"); }},
+      {"the last rename", Direccion::Exportar, faults::Operation::Rename,
+       [](const Centro& c) { return platform::Utf8(c.Carpeta() / "DIASHORAST.DBF"); }},
+      {"the save", Direccion::Importar, faults::Operation::Rename,
+       [](const Centro& c) { return platform::Utf8(c.Saga()); }},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.que);
     const Centro centro;
     const auto tablas = centro.Tablas();
     const std::string saga = ReadBytes(centro.Saga());
     {
-      // The last rename of the switch, or the save's rename, fails.
-      const platform::faults::Scoped falla([&](platform::faults::Operation operacion, const std::string& ruta) {
-        return operacion == platform::faults::Operation::Rename &&
-               (ruta == platform::Utf8(centro.Carpeta() / "DIASHORAST.DBF") || ruta == platform::Utf8(centro.Saga()));
+      const std::string ruta = caso.ruta(centro);
+      const faults::Scoped falla([&](faults::Operation operacion, const std::string& donde) {
+        return operacion == caso.operacion && (donde == ruta || donde.find("PONTEXA.DIARIO.pontexa.") != std::string::npos);
       });
-      EXPECT_THROW(transferencia::Transferir(centro.Pedir(direccion)), pontexa::Error);
+      EXPECT_THROW(transferencia::Transferir(centro.Pedir(caso.direccion)), pontexa::Error);
     }
     EXPECT_EQ(centro.Tablas(), tablas);
     EXPECT_EQ(ReadBytes(centro.Saga()), saga);
@@ -214,44 +286,136 @@ TEST(Copias, AFailedTransferLeavesNoEntry) {
   }
 }
 
-TEST(Copias, TheLastTwentyAreKeptTheOldestRemovedFirstOthersFilesLeft) {
+// A switch left half-way (not even its undo could be written) keeps its
+// entry "sin terminar", with what each table was and will be; the next
+// transfer in the folder finishes the switch and completes the entry, so it
+// can be undone without forcing anything.
+TEST(Copias, AnInterruptedSwitchsEntryIsCompletedByTheRecoveryThatFinishesIt) {
   const Centro centro;
-  fs::create_directories(centro.almacen);
-  // Twenty earlier transfers, one a second, and a file of someone else's.
-  std::vector<std::string> anteriores;
-  for (int i = 0; i < 20; ++i) {
-    char nombre[64];
-    std::snprintf(nombre, sizeof nombre, "2020-01-01_0000%02d.000Z_exportar", i);
-    anteriores.push_back(nombre);
-    fs::create_directories(centro.almacen / nombre / "antes");
-    WriteBytes(centro.almacen / nombre / "antes" / "PROFT.DBF", "viejo");
+  const auto antes = centro.Tablas();
+  {
+    int diarios = 0;
+    const std::string diasHoras = platform::Utf8(centro.Carpeta() / "DIASHORAST.DBF");
+    const faults::Scoped falla([&](faults::Operation operacion, const std::string& ruta) {
+      if (operacion == faults::Operation::Write && ruta.find("PONTEXA.DIARIO") != std::string::npos)
+        return ++diarios > 1;
+      return operacion == faults::Operation::Rename && ruta == diasHoras;
+    });
+    EXPECT_THROW(transferencia::Transferir(centro.Pedir(Direccion::Exportar)), pontexa::Error);
   }
-  WriteBytes(centro.almacen / "notas de la secretaria.txt", "no tocar");
-  fs::create_directory(centro.almacen / "mis copias");
+  std::vector<Entrada> entradas = centro.Entradas();
+  ASSERT_EQ(entradas.size(), 1u);
+  ASSERT_TRUE(entradas[0].registro);
+  EXPECT_EQ(entradas[0].registro->resultado, "sin terminar");
+  for (const auto& archivo : entradas[0].registro->archivos) EXPECT_EQ(archivo.sha256Despues.size(), 64u);
 
+  // The next export finishes the interrupted switch first.
   transferencia::Transferir(centro.Pedir(Direccion::Exportar));
-  std::vector<std::string> esperados(anteriores.begin() + 1, anteriores.end());
-  const std::vector<Entrada> entradas = transferencia::LeerCopias(centro.almacen);
-  ASSERT_EQ(entradas.size(), 20u);
-  EXPECT_TRUE(entradas[0].registro);
-  std::vector<std::string> nombres = Nombres(centro.almacen);
-  EXPECT_EQ(nombres.size(), 22u);
-  EXPECT_FALSE(fs::exists(centro.almacen / anteriores[0]));
-  EXPECT_TRUE(fs::exists(centro.almacen / anteriores[1]));
-  EXPECT_EQ(ReadBytes(centro.almacen / "notas de la secretaria.txt"), "no tocar");
-  EXPECT_TRUE(fs::is_directory(centro.almacen / "mis copias"));
+  entradas = centro.Entradas();
+  ASSERT_EQ(entradas.size(), 2u);
+  EXPECT_EQ(entradas[1].registro->resultado, "correcto");
+  // Undoing the second export, then the first, gives back the tables as they were.
+  transferencia::Deshacer({.numero = 1, .copias = centro.almacen});
+  transferencia::Deshacer({.numero = 3, .copias = centro.almacen});
+  EXPECT_EQ(centro.Tablas(), antes);
+}
+
+// The store after a transfer, as MantenerCopias leaves it: each case a
+// store of entries (their age in days, whether complete), what stays.
+struct EntradaDePrueba {
+  int dias;
+  const char* resultado;  // nullptr: no index (a run killed before its commit point)
+  bool marcada = true;    // with the mark of an entry being made
+};
+
+std::string Nombre(std::chrono::system_clock::time_point ahora, int dias, int orden) {
+  return transferencia::almacen::FechaYSello(ahora - std::chrono::days{dias} - std::chrono::seconds{orden}).second +
+         "_exportar";
+}
+
+TEST(Copias, TheStoreKeepsTwentyCompleteAndThirtyDaysAndNeverLosesOneToBadOnes) {
+  using namespace std::chrono;
+  const auto ahora = sys_days{year{2026} / 12 / 13} + hours{12};
+  struct Caso {
+    const char* que;
+    std::vector<EntradaDePrueba> entradas;  // newest first
+    std::vector<bool> quedan;
+    std::uint64_t limite = transferencia::kLimiteDeCopias;
+  };
+  std::vector<EntradaDePrueba> veintiunaViejas(21, {100, "correcto"});
+  std::vector<bool> veinteDeVeintiuna(21, true);
+  veinteDeVeintiuna.back() = false;
+  std::vector<EntradaDePrueba> interrumpidas(19, {100, "sin terminar"});
+  interrumpidas.insert(interrumpidas.begin(), EntradaDePrueba{100, "correcto"});
+  interrumpidas.push_back({200, "correcto"});
+  std::vector<EntradaDePrueba> sinIndice(19, {100, nullptr});
+  sinIndice.push_back({200, "correcto"});
+  std::vector<bool> soloLaBuena(20, false);
+  soloLaBuena.back() = true;
+  std::vector<EntradaDePrueba> recientes(25, {3, "correcto"});
+  const Caso casos[] = {
+      {"the oldest complete one beyond twenty goes", veintiunaViejas, veinteDeVeintiuna},
+      {"unfinished ones count for none of the twenty", interrumpidas, std::vector<bool>(21, true)},
+      {"runs killed before their commit point go, the good one stays", sinIndice, soloLaBuena},
+      {"a folder like an entry without Pontexa's mark stays", {{100, nullptr, false}, {200, "correcto"}}, {true, true}},
+      {"all of the last thirty days stay", recientes, std::vector<bool>(25, true)},
+      {"over the limit, those beyond twenty go", recientes,
+       [] {
+         std::vector<bool> quedan(25, true);
+         for (std::size_t i = 20; i < 25; ++i) quedan[i] = false;
+         return quedan;
+       }(),
+       0},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.que);
+    const TempFolder tmp;
+    const fs::path almacen = tmp / "copias";
+    std::vector<fs::path> carpetas;
+    for (std::size_t i = 0; i < caso.entradas.size(); ++i) {
+      const EntradaDePrueba& e = caso.entradas[i];
+      const fs::path carpeta = almacen / Nombre(ahora, e.dias, static_cast<int>(i));
+      fs::create_directories(carpeta / "antes");
+      WriteBytes(carpeta / "antes" / "PROFT.DBF", "abcd");
+      if (e.resultado) {
+        transferencia::Registro registro;
+        registro.fecha = "2026-01-01T00:00:00Z";
+        registro.direccion = "exportar";
+        registro.archivo = tmp / "saga.xml";
+        registro.carpeta = tmp / "QORDA";
+        registro.resultado = e.resultado;
+        registro.archivos.push_back({"PROFT", tmp / "QORDA" / "PROFT.DBF", true, "antes/PROFT.DBF", 4,
+                                     Sha256("abcd"), true, 4, Sha256("efgh")});
+        WriteBytes(carpeta / "indice.txt", transferencia::EscribirIndice(registro));
+      } else if (e.marcada) {
+        WriteBytes(carpeta / ".pontexa-copia", "PONTEXA-COPIA-EN-CURSO\nPROFT.DBF\n");
+      } else {
+        WriteBytes(carpeta / "antes" / "tesis.docx", "mi tesis");
+      }
+      carpetas.push_back(carpeta);
+    }
+    WriteBytes(almacen / "notas de la secretaria.txt", "no tocar");
+    transferencia::MantenerCopias(almacen, ahora, caso.limite);
+    ASSERT_EQ(carpetas.size(), caso.quedan.size());
+    for (std::size_t i = 0; i < carpetas.size(); ++i) {
+      EXPECT_EQ(fs::exists(carpetas[i]), caso.quedan[i]) << i << " " << carpetas[i];
+    }
+    EXPECT_EQ(ReadBytes(almacen / "notas de la secretaria.txt"), "no tocar");
+  }
 }
 
 TEST(Copias, TwoTransfersInOneMomentTakeTwoEntries) {
   const Centro centro;
   for (int i = 0; i < 5; ++i) transferencia::Transferir(centro.Pedir(Direccion::Importar));
-  const std::vector<Entrada> entradas = transferencia::LeerCopias(centro.almacen);
+  const std::vector<Entrada> entradas = centro.Entradas();
   ASSERT_EQ(entradas.size(), 5u);
   for (const Entrada& entrada : entradas) EXPECT_TRUE(entrada.registro) << entrada.problema;
 }
 
 // What is in the store and is not what Pontexa wrote is reported, never
-// trusted: a missing or damaged index, a kept copy named outside its entry.
+// trusted: a damaged index, a kept copy named outside its entry, a file
+// where an entry's folder was. An entry without index (one being made, or
+// one whose run replaced nothing) is not listed.
 TEST(Copias, DamagedEntriesAreReportedWithTheirReason) {
   const TempFolder tmp;
   const fs::path almacen = tmp / "copias";
@@ -261,12 +425,14 @@ TEST(Copias, DamagedEntriesAreReportedWithTheirReason) {
   registro.archivo = tmp / "a\tb\nc\\d.xml";
   registro.carpeta = tmp / "QORDA";
   registro.resultado = "correcto";
+  registro.sustitucion = "0123abcd";
   registro.archivos.push_back({"", registro.archivo, true, "antes/a.xml", 3, std::string(64, 'a'), true, 4,
                                std::string(64, 'b')});
   const std::string bueno = transferencia::EscribirIndice(registro);
   // What goes in comes out, whatever the path holds.
   const transferencia::Registro leido = transferencia::LeerIndice(bueno);
   EXPECT_EQ(leido.archivo, registro.archivo);
+  EXPECT_EQ(leido.sustitucion, "0123abcd");
   EXPECT_EQ(leido.archivos[0].sha256Despues, std::string(64, 'b'));
 
   struct Caso {
@@ -274,48 +440,73 @@ TEST(Copias, DamagedEntriesAreReportedWithTheirReason) {
     std::string indice;  // nothing: no index
     const char* problema;
   };
-  std::string fuera = bueno;
-  fuera.replace(fuera.find("antes/a.xml"), 11, "antes/../../x");
-  std::string otraTabla = bueno;
-  otraTabla.replace(otraTabla.find("sustituido\t-"), 12, "sustituido\tsoluc");
+  const auto cambiado = [&](std::string_view de, std::string_view a) {
+    std::string texto = bueno;
+    texto.replace(texto.find(de), de.size(), a);
+    return texto;
+  };
   const std::vector<Caso> casos = {
-      {"2026-01-01_000001.000Z_importar", "", "no tiene índice"},
       {"2026-01-01_000002.000Z_importar", "hola\n", "no es un índice de copia de Pontexa"},
       {"2026-01-01_000003.000Z_importar", bueno.substr(0, bueno.size() - 1), "índice dañado: la última línea está cortada"},
-      {"2026-01-01_000004.000Z_importar", fuera, "no es una copia de esta entrada"},
-      {"2026-01-01_000005.000Z_importar", otraTabla, "no es el nombre de una tabla"},
+      {"2026-01-01_000004.000Z_importar", cambiado("antes/a.xml", "antes/../../x"), "no es una copia de esta entrada"},
+      {"2026-01-01_000005.000Z_importar", cambiado("sustituido\t-", "sustituido\tsoluc"), "no es el nombre de una tabla"},
       {"2026-01-01_000006.000Z_importar", std::string(transferencia::kPrimeraLineaDelIndice) + "\nfecha\tx\n",
        "le falta la fecha, la dirección o el resultado"},
-      {"2026-01-01_000007.000Z_importar", bueno, nullptr},
+      {"2026-01-01_000007.000Z_importar", cambiado("correcto", "corr\xf1" "cto"), "resultado desconocido 'corr?cto'"},
+      {"2026-01-01_000008.000Z_importar", bueno, nullptr},
   };
   for (const Caso& caso : casos) {
     fs::create_directories(almacen / caso.nombre);
     if (!caso.indice.empty()) WriteBytes(almacen / caso.nombre / "indice.txt", caso.indice);
   }
-  fs::create_directories(almacen / "2026-01-01_000009.000Z_otra cosa");
+  fs::create_directories(almacen / "2026-01-01_000001.000Z_importar");         // no index: not listed
+  fs::create_directories(almacen / "2026-01-01_000009.000Z_otra cosa");         // not an entry's name
+  WriteBytes(almacen / "2026-01-01_000010.000Z_exportar", "una carpeta cambiada por un archivo");
   const std::vector<Entrada> entradas = transferencia::LeerCopias(almacen);
-  ASSERT_EQ(entradas.size(), casos.size());
+  ASSERT_EQ(entradas.size(), casos.size() + 1);
+  EXPECT_EQ(entradas[0].Nombre(), "2026-01-01_000010.000Z_exportar");
+  EXPECT_FALSE(entradas[0].registro);
+  EXPECT_NE(entradas[0].problema.find("no es una carpeta"), std::string::npos) << entradas[0].problema;
   for (std::size_t i = 0; i < casos.size(); ++i) {
     const Caso& caso = casos[casos.size() - 1 - i];  // newest first
+    const Entrada& entrada = entradas[i + 1];
     SCOPED_TRACE(caso.nombre);
-    EXPECT_EQ(entradas[i].carpeta, almacen / caso.nombre);
+    EXPECT_EQ(entrada.carpeta, almacen / caso.nombre);
     if (caso.problema == nullptr) {
-      EXPECT_TRUE(entradas[i].registro);
+      EXPECT_TRUE(entrada.registro);
     } else {
-      EXPECT_FALSE(entradas[i].registro);
-      EXPECT_NE(entradas[i].problema.find(caso.problema), std::string::npos) << entradas[i].problema;
+      EXPECT_FALSE(entrada.registro);
+      EXPECT_NE(entrada.problema.find(caso.problema), std::string::npos) << entrada.problema;
     }
   }
 }
 
+// A store that cannot be listed says why, never "no transfers".
+TEST(Copias, AStoreThatCannotBeListedSaysWhy) {
+  const TempFolder tmp;
+  WriteBytes(tmp / "archivo", "no es una carpeta");
+  EXPECT_EQ(transferencia::PorQueNoSePuedeLeer(tmp / "archivo"), "no es una carpeta");
+  EXPECT_THROW(transferencia::LeerCopias(tmp / "archivo"), pontexa::Error);
+  EXPECT_FALSE(transferencia::PorQueNoSePuedeLeer(tmp / "no-existe"));
+  EXPECT_TRUE(transferencia::LeerCopias(tmp / "no-existe").empty());
+#ifndef _WIN32
+  fs::create_symlink(tmp / "ninguna-parte", tmp / "enlace");
+  EXPECT_EQ(transferencia::PorQueNoSePuedeLeer(tmp / "enlace"), "es un enlace simbólico que no lleva a ninguna parte");
+  EXPECT_NE(transferencia::PorQueNoSePuedeCopiar(tmp / "enlace" / "copias")->find("no lleva a ninguna parte"),
+            std::string::npos);
+#endif
+}
+
 TEST(Copias, AKeptReportIsTakenAsJsonOnlyWhenWellFormed) {
-  for (const char* bueno : {"{}", "[]", "{\"a\": [1, -2.5e3, true, null, \"x\\u00e9\\n\"]}", " {\"b\": {}} \n"}) {
-    EXPECT_TRUE(transferencia::EsJsonValido(bueno)) << bueno;
+  const TempFolder tmp;
+  for (const char* bueno : {"{}", "{\"a\": [1, -2.5e3, true, null, \"x\\u00e9\\n\"]}"}) {
+    WriteBytes(tmp / "avisos.json", bueno);
+    EXPECT_TRUE(transferencia::AvisosEnJson(tmp.Path())) << bueno;
   }
-  for (const char* malo : {"", "{", "{\"a\" 1}", "[1,]", "{\"a\": 01}", "\"\x01\"", "[] []", "{'a': 1}", "[\"\\x\"]"}) {
-    EXPECT_FALSE(transferencia::EsJsonValido(malo)) << malo;
+  for (const char* malo : {"", "{", "{\"a\" 1}", "[1,]", "\"\x01\""}) {
+    WriteBytes(tmp / "avisos.json", malo);
+    EXPECT_FALSE(transferencia::AvisosEnJson(tmp.Path())) << malo;
   }
-  EXPECT_FALSE(transferencia::EsJsonValido(std::string(10000, '[') + std::string(10000, ']')));
 }
 
 }  // namespace

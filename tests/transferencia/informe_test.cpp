@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
+#include <nlohmann/json.hpp>
+
 #include <string>
-
-#include "support/faults.h"
-#include "support/temp_folder.h"
-
-namespace fs = std::filesystem;
 
 namespace pontexa::transferencia {
 namespace {
 
-using test_support::TempFolder;
-
-// A district's worth of both lists: megabytes of JSON, many pieces.
+// A district's worth of both lists, one value not UTF-8 (a Linux file name).
 void Oir(Informe& informe) {
   for (int i = 0; i < 20000; ++i) {
     const std::string n = std::to_string(i);
@@ -24,47 +17,48 @@ void Oir(Informe& informe) {
                     Datos(DatoTexto("profesor", "P" + n), DatoNumero("linea", static_cast<std::size_t>(i)))});
     informe.Avisar({"codigo_cambiado", {}, Datos(DatoTexto("codigo", "C" + n), DatoTexto("nombre", "Mañana " + n))});
   }
+  informe.Avisar({"id_no_en_archivo", "en q\xf1o", Datos(DatoTexto("carpeta", "q\xf1o"))});
 }
 
-std::string Json(const Informe& informe) {
-  std::ostringstream json;
-  informe.Avisos().EscribirJson(json);
-  json << '|';
-  informe.CodigosCambiados().EscribirJson(json);
-  json << '|';
-  informe.Errores().EscribirJson(json);
-  return json.str();
+// What a kept copy says of its run's warnings: every kind with its count and
+// its first examples, not the tens of thousands themselves; always JSON.
+TEST(ResumenJson, EachKindWithItsCountAndFirstExamples) {
+  Informe informe({Formato::Texto});
+  Oir(informe);
+  const std::string texto = ResumenJson(informe);
+  ASSERT_TRUE(nlohmann::json::accept(texto)) << texto;
+  EXPECT_LT(texto.size(), std::size_t{16} << 10);
+  const nlohmann::json resumen = nlohmann::json::parse(texto);
+  EXPECT_EQ(resumen["avisos"]["total"], 20001);
+  ASSERT_EQ(resumen["avisos"]["tipos"].size(), 2u);
+  const nlohmann::json& profesores = resumen["avisos"]["tipos"][0];
+  EXPECT_EQ(profesores["tipo"], "profesor_descartado");
+  EXPECT_EQ(profesores["total"], 20000);
+  ASSERT_EQ(profesores["ejemplos"].size(), 10u);
+  EXPECT_EQ(profesores["ejemplos"][3],
+            (nlohmann::json{{"tipo", "profesor_descartado"}, {"mensaje", "El profesor 'P3' \"no\" cuenta"},
+                            {"profesor", "P3"}, {"linea", 3}}));
+  EXPECT_EQ(resumen["avisos"]["tipos"][1]["ejemplos"][0]["carpeta"], "q\xef\xbf\xbdo");
+  const nlohmann::json& codigos = resumen["codigos_cambiados"];
+  EXPECT_EQ(codigos["total"], 20000);
+  EXPECT_EQ(codigos["tipos"][0]["ejemplos"][0], (nlohmann::json{{"codigo", "C0"}, {"nombre", "Mañana 0"}}));
 }
 
-// Set aside in a scratch file or kept in memory, the report is the same,
-// byte for byte, and the folder it was set aside in keeps nothing of it;
-// where the scratch file cannot be written, it stays in memory whole.
-TEST(InformeApartado, EsElMismoQueEnMemoriaYNoDejaNada) {
-  Informe enMemoria({Formato::Texto, Formato::Json});
-  Oir(enMemoria);
-  const std::string esperado = Json(enMemoria);
-  ASSERT_GT(esperado.size(), std::size_t{2} << 20);
-
-  enum class Caso { Apartado, CarpetaQueNoExiste, DiscoLleno };
-  for (const Caso caso : {Caso::Apartado, Caso::CarpetaQueNoExiste, Caso::DiscoLleno}) {
-    SCOPED_TRACE(static_cast<int>(caso));
-    TempFolder carpeta;
-    std::string json;
-    {
-      Informe informe({Formato::Texto, Formato::Json});
-      informe.ApartarEn(caso == Caso::CarpetaQueNoExiste ? carpeta / "no-existe" : carpeta.Path());
-      {
-        platform::faults::Scoped lleno([&](platform::faults::Operation operacion, const std::string&) {
-          return caso == Caso::DiscoLleno && operacion == platform::faults::Operation::Write;
-        });
-        Oir(informe);
-      }
-      json = Json(informe);
-      EXPECT_EQ(informe.Avisos().Total(), enMemoria.Avisos().Total());
-    }
-    EXPECT_EQ(json, esperado);
-    EXPECT_TRUE(fs::is_empty(carpeta.Path()));
-  }
+// The dry run's JSON lists every case, and stays JSON whatever bytes a
+// value holds.
+TEST(ListaJson, EveryCaseAndAlwaysJson) {
+  Informe informe({Formato::Json});
+  Oir(informe);
+  std::string json = "[";
+  informe.Avisos().EscribirJson([&](std::string_view trozo) { json += trozo; });
+  json += ",";
+  informe.CodigosCambiados().EscribirJson([&](std::string_view trozo) { json += trozo; });
+  json += "]";
+  ASSERT_TRUE(nlohmann::json::accept(json));
+  const nlohmann::json listas = nlohmann::json::parse(json);
+  EXPECT_EQ(listas[0].size(), 20001u);
+  EXPECT_EQ(listas[1].size(), 20000u);
+  EXPECT_EQ(listas[0][20000]["carpeta"], "q\xef\xbf\xbdo");
 }
 
 }  // namespace

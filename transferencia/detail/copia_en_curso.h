@@ -2,48 +2,40 @@
 
 // A real run's copy of what it replaces, as the transfer's paths use it: the
 // store found before any work (a store that cannot be named stops the run at
-// once), every case the run hears kept for the entry's report, the copy made
-// just before the commit point and finished once the run succeeded.
+// once), every case the run hears kept for the entry's report, and the
+// keeper handed to the switch of the tables or the save of the SAGA file,
+// which make the copy themselves (detail/nueva_copia.h).
 
 #include <optional>
 #include <string>
 
-#include "transferencia/copias.h"
 #include "transferencia/detail/ejecucion.h"
+#include "transferencia/detail/nueva_copia.h"
 #include "transferencia/informe.h"
 
 namespace pontexa::transferencia {
 
 class CopiaEnCurso {
  public:
-  CopiaEnCurso(Ejecucion& ejecucion, std::string direccion);
+  CopiaEnCurso(Ejecucion& ejecucion, std::string direccion, std::string deshace = {});
   CopiaEnCurso(const CopiaEnCurso&) = delete;
   CopiaEnCurso& operator=(const CopiaEnCurso&) = delete;
 
-  // The entry, made now (NuevaCopia: throws with nothing replaced).
-  NuevaCopia& Empezar(const std::string& deshace = {});
-  // Runs `sustituir` (the switch, the save). Should it fail having replaced
-  // something all the same (a switch left half done, finished by the next
-  // run), the entry stays, unfinished: it holds what was replaced.
-  template <typename Trabajo>
-  void Sustituir(Trabajo&& sustituir) {
-    try {
-      sustituir();
-    } catch (...) {
-      if (copia_) copia_->ConservarSiCambio();
-      throw;
-    }
-  }
-  // After the run replaced what it kept: the entry finished, the result told.
+  // The keeper of this run's switch or save, and of any interrupted one its
+  // recovery finishes.
+  NuevaCopia& Guardian() { return copia_; }
+  // After the switch or the save: the store kept in order, the result told
+  // of the copy.
   void Terminar();
 
  private:
   Ejecucion& ejecucion_;
-  std::string direccion_;
-  std::filesystem::path almacen_;
-  Informe informe_{Formato::Texto, Formato::Json};
-  std::optional<NuevaCopia> copia_;
+  Informe informe_{Formato::Texto};
+  NuevaCopia copia_;
 };
+
+// The store a request names: its own, or the user's.
+std::filesystem::path AlmacenDe(const std::filesystem::path& pedido);
 
 // The dry run: a store where the real run could not keep its copy is an
 // error of the kind "copia_imposible".
