@@ -28,7 +28,14 @@ CopiaEnCurso::CopiaEnCurso(Ejecucion& ejecucion, std::string direccion, std::str
   ejecucion_.Registrar(&informe_);
 }
 
-void CopiaEnCurso::Terminar() { ejecucion_.resultado.copia = copia_.Terminar(); }
+CopiaEnCurso::~CopiaEnCurso() {
+  if (!terminada_) (void)copia_.Terminar();
+}
+
+void CopiaEnCurso::Terminar() {
+  terminada_ = true;
+  ejecucion_.resultado.copia = copia_.Terminar();
+}
 
 void ComprobarCopia(Ejecucion& ejecucion) {
   std::filesystem::path almacen;

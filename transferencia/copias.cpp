@@ -187,7 +187,7 @@ void Borrar(const fs::path& entrada, const std::vector<std::string>& guardados) 
   for (const std::string& guardado : guardados) {
     if (EsNombreGuardado(guardado)) platform::RemoveFile(En(antes, guardado));
   }
-  for (const std::string_view propio : {kAvisosTexto, kAvisosJson, kIndiceTerminado, kIndice, kMarca}) {
+  for (const std::string_view propio : {kAvisosTexto, kAvisosJson, kIndiceTerminado, kIndiceNuevo, kIndice, kMarca}) {
     platform::RemoveFile(En(entrada, propio));
   }
   std::error_code error;

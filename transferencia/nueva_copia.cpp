@@ -100,12 +100,13 @@ void NuevaCopia::Escribir() {
     EscribirArchivo(En(carpeta_, kAvisosTexto), texto.str());
     EscribirArchivo(En(carpeta_, kAvisosJson), ResumenJson(*informe_));
   }
-  EscribirArchivo(En(carpeta_, kIndice), EscribirIndice(registro_));
   Registro terminado = registro_;
   terminado.resultado = kResultadoCorrecto;
   EscribirArchivo(En(carpeta_, kIndiceTerminado), EscribirIndice(terminado));
+  EscribirArchivo(En(carpeta_, kIndiceNuevo), EscribirIndice(registro_));
   platform::SyncFolder(En(carpeta_, kAntes));
-  platform::SyncFolder(carpeta_);
+  // The index, whole, makes the entry one: until then it replaced nothing.
+  platform::ReplaceDurably(En(carpeta_, kIndiceNuevo), En(carpeta_, kIndice));
   platform::SyncFolder(almacen_);
   // The index names what is kept from now on.
   platform::RemoveFileQuietly(En(carpeta_, kMarca));

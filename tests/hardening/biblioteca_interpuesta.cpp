@@ -1,5 +1,5 @@
 // Preloaded into pontexa-cli by the tests (LD_PRELOAD), never linked into it:
-// stands between the program and the C library's rename and link to stage
+// stands between the program and the C library's rename and copy_file_range to stage
 // what a file system does, or to act at one step of the table switch (see
 // interpuesta.h). Nothing here allocates; it may run at any moment of the
 // program.
@@ -44,8 +44,8 @@ void PauseIfAsked(const char* to) {
   }
 }
 
-bool NoHardLinks() {
-  const char* value = std::getenv("PONTEXA_PRUEBA_SIN_ENLACES");
+bool NoQuickCopy() {
+  const char* value = std::getenv("PONTEXA_PRUEBA_SIN_COPIA_RAPIDA");
   return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
@@ -64,22 +64,15 @@ extern "C" int rename(const char* from, const char* to) {
   return real(from, to);
 }
 
-extern "C" int link(const char* from, const char* to) {
-  using Link = int (*)(const char*, const char*);
-  static const auto real = reinterpret_cast<Link>(::dlsym(RTLD_NEXT, "link"));
-  if (NoHardLinks()) {
-    errno = EPERM;  // what link() says where the file system has no hard links
+// Where the kernel copies nothing between two files (an old kernel, a
+// network share): the copy goes through the program's own buffer.
+extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t length,
+                                   unsigned int flags) {
+  using CopyFileRange = ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned int);
+  static const auto real = reinterpret_cast<CopyFileRange>(::dlsym(RTLD_NEXT, "copy_file_range"));
+  if (NoQuickCopy()) {
+    errno = ENOSYS;
     return -1;
   }
-  return real(from, to);
-}
-
-extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
-  using LinkAt = int (*)(int, const char*, int, const char*, int);
-  static const auto real = reinterpret_cast<LinkAt>(::dlsym(RTLD_NEXT, "linkat"));
-  if (NoHardLinks()) {
-    errno = EPERM;
-    return -1;
-  }
-  return real(fromFolder, from, toFolder, to, flags);
+  return real(in, inOffset, out, outOffset, length, flags);
 }

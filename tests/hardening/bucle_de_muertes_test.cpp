@@ -1,11 +1,15 @@
 // pontexa-cli killed (SIGKILL) at random moments of an export, 100 times for
-// each way of naming the exchange folder and where hard links fail (a
-// preloaded library makes link() fail, as on FAT; the old table is then
-// moved aside). One round in four is killed while it renames one of the
-// tables, picked at random, which a random delay would seldom hit. After each kill the next run's recovery (an import, as after
-// Mirvane) must leave one whole set of tables, old or new, SOLUC untouched
-// and nothing else; and it must never refuse: a kill leaves only what the
-// switch itself makes.
+// each way of naming the exchange folder and where the kernel copies nothing
+// between files (a preloaded library makes copy_file_range fail; copies go
+// through the program's buffer). One round in four is killed while it
+// renames one of the tables, picked at random, which a random delay would
+// seldom hit. In one round in three Mirvane then saves a table in place
+// before the next run. The next run's recovery (an import, as after Mirvane)
+// must leave one whole set of tables, old or new, SOLUC untouched and
+// nothing else, and Mirvane's save kept: it refuses only where finishing the
+// switch would lose that save. The copy store must follow: every entry whole
+// and of its own files, none left without its index, and the copy of the
+// school's first export, with Mirvane's days and hours, never pushed out.
 //
 // The seed is printed; PONTEXA_SEMILLA=<seed> replays a failure. The child
 // shares this process's working folder, from which the relative names lead.
@@ -13,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,9 +30,13 @@
 #include "child_process.h"
 #include "escenario.h"
 #include "interpuesta.h"
+#include "platform/detail/system.h"
+#include "platform/utf8_path.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "tables/table_replacement.h"
+#include "transferencia/copias.h"
+#include "transferencia/deshacer.h"
 
 namespace fs = std::filesystem;
 using Reloj = std::chrono::steady_clock;
@@ -65,8 +75,47 @@ struct Variante {
   const char* nombre;
   bool relativa;         // the folder given relative to the working folder
   bool separadorAlFinal;  // ... ending in a separator
-  bool sinEnlaces;
+  bool sinCopiaRapida;
 };
+
+// Mirvane saving `tabla` in place: one byte of its last record changed,
+// through the same file. Returns where, and what was there.
+std::pair<std::size_t, char> GuardaEnSuSitio(const fs::path& tabla) {
+  const std::size_t donde = static_cast<std::size_t>(fs::file_size(tabla)) - 2;
+  std::fstream archivo(tabla, std::ios::binary | std::ios::in | std::ios::out);
+  archivo.seekg(static_cast<std::streamoff>(donde));
+  char antes = 0;
+  archivo.get(antes);
+  archivo.seekp(static_cast<std::streamoff>(donde));
+  archivo.put('Z');
+  return {donde, antes};
+}
+
+// What the store must always be: every entry readable, each kept file what
+// its index says (so of its own: a file shared with a table would have
+// changed with it), none left without its index, and no file of it another
+// name of a file in the exchange folder.
+void RevisaElAlmacen(const fs::path& almacen, const fs::path& carpeta) {
+  std::set<std::pair<std::uint64_t, std::uint64_t>> vivos;
+  const auto identidad = [](const fs::path& ruta) {
+    std::optional<platform::detail::FileIdentity> id;
+    EXPECT_FALSE(platform::detail::NativeSystem().IdentityAt(ruta, id));
+    return id ? std::make_pair(id->device, id->index) : std::make_pair<std::uint64_t, std::uint64_t>(0, 0);
+  };
+  for (const auto& entrada : fs::directory_iterator(carpeta)) vivos.insert(identidad(entrada.path()));
+  for (const auto& entrada : fs::directory_iterator(almacen)) {
+    EXPECT_TRUE(fs::exists(entrada.path() / "indice.txt")) << entrada.path() << " sin índice";
+  }
+  for (const transferencia::Entrada& entrada : transferencia::LeerCopias(almacen)) {
+    ASSERT_TRUE(entrada.registro) << entrada.carpeta << ": " << entrada.problema;
+    for (const transferencia::ArchivoCopiado& archivo : entrada.registro->archivos) {
+      if (!archivo.existia) continue;
+      const fs::path guardado = transferencia::RutaDeLaCopia(entrada.carpeta, archivo);
+      EXPECT_EQ(tables::DigestOfFile(guardado, tables::WithSha256::Yes).sha256, archivo.sha256Antes) << guardado;
+      EXPECT_FALSE(vivos.count(identidad(guardado))) << guardado << " es un archivo de la carpeta";
+    }
+  }
+}
 
 void PrintTo(const Variante& variante, std::ostream* salida) { *salida << variante.nombre; }
 
@@ -77,6 +126,8 @@ TEST_P(BucleDeMuertes, SiempreUnJuegoEnteroTrasRecuperar) {
   TempFolder temp;
   const fs::path carpeta = temp / "QORDA";
   const fs::path saga = temp / "centro.xml";
+  const fs::path datos = temp / "datos";
+  const fs::path almacen = datos / "pontexa" / "copias";
   fs::create_directory(carpeta);
   Exporta(SagaEscuela(10, 1), carpeta);
   EscribeSolucYDias(carpeta, 50);
@@ -90,7 +141,9 @@ TEST_P(BucleDeMuertes, SiempreUnJuegoEnteroTrasRecuperar) {
   if (variante.separadorAlFinal) nombrada /= "";
   ASSERT_FALSE(nombrada.empty());
   ProcessOptions opciones;
-  if (variante.sinEnlaces) opciones.environment = ConLaBibliotecaInterpuesta({{"PONTEXA_PRUEBA_SIN_ENLACES", "1"}});
+  if (variante.sinCopiaRapida)
+    opciones.environment = ConLaBibliotecaInterpuesta({{"PONTEXA_PRUEBA_SIN_COPIA_RAPIDA", "1"}});
+  opciones.environment.emplace_back("XDG_DATA_HOME", platform::Utf8(datos));
   const std::vector<std::string> exportar{CliPath().string(), "exportar", saga.string(), "--carpeta",
                                           nombrada.string()};
   const fs::path sagaDeMirvane = temp / "otra" / "centro.xml";
@@ -114,13 +167,19 @@ TEST_P(BucleDeMuertes, SiempreUnJuegoEnteroTrasRecuperar) {
   ASSERT_NE(SeisTablas(nuevas), SeisTablas(viejas));
   std::set<std::string> esperados = NombresSeisTablas();
   esperados.insert("SOLUC.DBF");
+  // The school's first export: its copy keeps the days and hours Mirvane had.
+  ASSERT_EQ(RunProcess(exportar, opciones).exitCode, 0);
+  const std::vector<transferencia::Entrada> primeras = transferencia::LeerCopias(almacen);
+  ASSERT_EQ(primeras.size(), 4u);  // the three measured, then this one
+  const std::string primera = primeras[0].Nombre();
+  fs::remove_all(referencia);
 
   const unsigned semilla = Semilla();
   std::cout << variante.nombre << ": semilla " << semilla << " (PONTEXA_SEMILLA=" << semilla
             << " la repite); una exportación dura " << Segundos(duracion) << " s\n";
   std::mt19937 azar(semilla);
   const long long total = std::chrono::duration_cast<std::chrono::microseconds>(duracion).count();
-  int matadas = 0, terminadas = 0, pendientes = 0, viejasTras = 0, nuevasTras = 0;
+  int matadas = 0, terminadas = 0, pendientes = 0, viejasTras = 0, nuevasTras = 0, guardadas = 0, rehusadas = 0;
   const auto inicio = Reloj::now();
   for (int ronda = 0; ronda < kRondas; ++ronda) {
     SCOPED_TRACE(std::string(variante.nombre) + ", semilla " + std::to_string(semilla) + ", ronda " +
@@ -153,30 +212,61 @@ TEST_P(BucleDeMuertes, SiempreUnJuegoEnteroTrasRecuperar) {
     ASSERT_NE(pendiente.action, tables::PendingReplacement::Action::Refuse) << pendiente.message;
     pendientes += pendiente.action == tables::PendingReplacement::Action::Complete ||
                   pendiente.action == tables::PendingReplacement::Action::Undo;
+    // Mirvane saves a table in place before the next run, one round in three.
+    std::optional<std::pair<std::string, std::pair<std::size_t, char>>> guardada;
+    if (ronda % 3 == 1) {
+      const std::string tabla = kTablas[std::uniform_int_distribution<std::size_t>(0, 5)(azar)];
+      if (fs::exists(carpeta / tabla)) guardada.emplace(tabla, GuardaEnSuSitio(carpeta / tabla));
+      guardadas += guardada.has_value();
+    }
     // The next run, as a school makes it after Mirvane: an import, from the
     // same folder named the same way. Its recovery comes first; whatever
-    // the import then makes of the tables, it never refuses them.
+    // the import then makes of the tables, it refuses them only to keep
+    // what Mirvane saved.
     WriteBytes(sagaDeMirvane, SagaEscuela(10, 1));
     const ProcessResult siguiente = RunProcess(importar, opciones);
     ASSERT_TRUE(siguiente.exitCode == 0 || siguiente.exitCode == 1) << siguiente.err;
-    ASSERT_EQ(siguiente.err.find("PONTEXA.DIARIO"), std::string::npos) << siguiente.err;
+    Instantanea ahora = Toma(carpeta);
+    if (guardada) {
+      ASSERT_EQ(ahora.at(guardada->first)[guardada->second.first], 'Z') << "Mirvane's save lost";
+      ahora.at(guardada->first)[guardada->second.first] = guardada->second.second;
+    }
+    if (siguiente.err.find("PONTEXA.DIARIO") != std::string::npos) {
+      ASSERT_TRUE(guardada) << siguiente.err;
+      ASSERT_NE(siguiente.err.find(guardada->first.substr(0, guardada->first.size() - 4)), std::string::npos)
+          << siguiente.err;
+      ++rehusadas;
+      // As the message says: the journal goes, and the school exports again.
+      fs::remove(carpeta / "PONTEXA.DIARIO");
+      continue;
+    }
     ASSERT_EQ(tables::InspectInterruptedReplacement(nombrada).action, tables::PendingReplacement::Action::None);
-    const Instantanea ahora = Toma(carpeta);
     ASSERT_EQ(DescribeMezcla(ahora, viejas, nuevas), "");
+    RevisaElAlmacen(almacen, carpeta);
     (SeisTablas(ahora) == SeisTablas(viejas) ? viejasTras : nuevasTras)++;
     ASSERT_EQ(ahora.at("SOLUC.DBF"), viejas.at("SOLUC.DBF"));
     ASSERT_EQ(Sobrantes(carpeta, esperados), std::set<std::string>{});
   }
   // The next run, uninterrupted and named the same way, gives the new tables
   // and nothing else.
+  for (const auto& entrada : fs::directory_iterator(carpeta)) fs::remove_all(entrada.path());
+  for (const auto& [nombre, bytes] : viejas) WriteBytes(carpeta / nombre, bytes);
   const ProcessResult ultima = RunProcess(exportar, opciones);
   EXPECT_EQ(ultima.exitCode, 0) << ultima.err;
   EXPECT_EQ(SeisTablas(Toma(carpeta)), SeisTablas(nuevas));
   EXPECT_EQ(Sobrantes(carpeta, esperados), std::set<std::string>{});
+  RevisaElAlmacen(almacen, carpeta);
+  // The first export's copy is still there, whole: undoing it (by its name,
+  // whatever its number now) gives Mirvane's days and hours back.
+  const transferencia::PlanDeDeshacer plan =
+      transferencia::PlanearDeshacer({.entrada = primera, .copias = almacen});
+  EXPECT_EQ(plan.entrada.Nombre(), primera);
+  EXPECT_NE(transferencia::LeerCopias(almacen).size(), 0u);
 
   std::cout << variante.nombre << ": " << kRondas << " rondas en " << Segundos(Reloj::now() - inicio) << " s; "
             << matadas << " matadas, " << terminadas << " terminadas antes; " << pendientes
-            << " con el cambio a medias; tras recuperar " << viejasTras << " viejas, " << nuevasTras << " nuevas\n";
+            << " con el cambio a medias; tras recuperar " << viejasTras << " viejas, " << nuevasTras << " nuevas; "
+            << guardadas << " guardadas por Mirvane, " << rehusadas << " rehusadas para no perderlas\n";
   EXPECT_GT(matadas, 0);
 }
 
@@ -184,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Carpetas, BucleDeMuertes,
                          ::testing::Values(Variante{"Absoluta", false, false, false},
                                            Variante{"Relativa", true, false, false},
                                            Variante{"RelativaConSeparadorAlFinal", true, true, false},
-                                           Variante{"SinEnlacesDuros", false, false, true}),
+                                           Variante{"SinCopiaRapida", false, false, true}),
                          [](const ::testing::TestParamInfo<Variante>& info) { return info.param.nombre; });
 
 }  // namespace

@@ -4,8 +4,9 @@
 // file system does, or to act at one step of the table switch, with no root
 // and nothing of it in the program. What the environment asks of it:
 //
-//   PONTEXA_PRUEBA_SIN_ENLACES=1  hard links fail (EPERM), as on FAT: the
-//                                 switch moves the old tables aside instead
+//   PONTEXA_PRUEBA_SIN_COPIA_RAPIDA=1  the kernel copies nothing between two
+//                                 files (copy_file_range fails, ENOSYS): copies
+//                                 go through the program's own buffer
 //   PONTEXA_PRUEBA_PAUSA=NAME     at the first rename onto a file NAME ...
 //     PONTEXA_PRUEBA_SENAL=N      ... the process sends itself signal N and
 //                                 goes on; without it, it writes kPausa on

@@ -5,7 +5,9 @@
 // share. Only what Pontexa made in an entry is ever removed: its index, its
 // reports, its marks and the kept files its index (or its mark) names.
 //
-//   indice.txt          the index (detail/indice_de_copia.h)
+//   indice.txt          the index (detail/indice_de_copia.h), put in place
+//                       whole by a rename of .indice.nuevo: an entry has its
+//                       index whole or none
 //   .indice.terminado   the same index saying "correcto", written before the
 //                       commit point and renamed over indice.txt once the
 //                       switch or save is done: marking the entry complete
@@ -28,6 +30,7 @@
 namespace pontexa::transferencia::almacen {
 
 inline constexpr std::string_view kIndice = "indice.txt";
+inline constexpr std::string_view kIndiceNuevo = ".indice.nuevo";
 inline constexpr std::string_view kIndiceTerminado = ".indice.terminado";
 inline constexpr std::string_view kMarca = ".pontexa-copia";
 inline constexpr std::string_view kEnCurso = ".en-curso";

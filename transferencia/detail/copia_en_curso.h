@@ -18,6 +18,9 @@ namespace pontexa::transferencia {
 class CopiaEnCurso {
  public:
   CopiaEnCurso(Ejecucion& ejecucion, std::string direccion, std::string deshace = {});
+  // A run that failed still keeps the store in order: what killed runs left
+  // goes at the next run, whatever becomes of it.
+  ~CopiaEnCurso();
   CopiaEnCurso(const CopiaEnCurso&) = delete;
   CopiaEnCurso& operator=(const CopiaEnCurso&) = delete;
 
@@ -32,6 +35,7 @@ class CopiaEnCurso {
   Ejecucion& ejecucion_;
   Informe informe_{Formato::Texto};
   NuevaCopia copia_;
+  bool terminada_ = false;
 };
 
 // The store a request names: its own, or the user's.
