@@ -23,7 +23,7 @@ export PONTEXA_WINDOWS_PREFIX="$prefix"
 
 # Stages run by default, in this order. A new stage is a function named
 # etapa_NAME plus its name here.
-ETAPAS=(paquetes pugixml googletest wine compilar pruebas comparar carrera distribucion distribucion_wine)
+ETAPAS=(paquetes pugixml json googletest wine compilar pruebas comparar carrera distribucion distribucion_wine)
 
 log() { echo "== windows: $*"; }
 
@@ -111,6 +111,18 @@ etapa_pugixml() {
   source="$(ls -d "$sources"/pugixml-*/ | head -n 1)"
   log "compilando pugixml para Windows, 32 bits ($source)"
   cmake_windows "$source" "$deps/build-pugixml" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF
+}
+
+# nlohmann-json is headers only: Debian's package, installed for the host,
+# serves the Windows build as it is, from the prefix that build looks in.
+etapa_json() {
+  if [ -f "$prefix/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]; then
+    log "nlohmann-json para Windows ya está en $prefix"
+    return 0
+  fi
+  mkdir -p "$prefix/include" "$prefix/share/cmake"
+  cp -r /usr/include/nlohmann "$prefix/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 }
 
 etapa_googletest() {

@@ -46,6 +46,16 @@ std::string FileRefusal(const fs::path& file, const LockFileError& error) {
 
 bool CannotBeMade(const LockFileError& error) { return error.WhatKind() == LockFileError::Kind::CannotCreate; }
 
+std::string FolderBusy(const fs::path& folder) {
+  return "Otra transferencia de Pontexa está usando la carpeta " + platform::Quoted(folder) +
+         ". Inténtelo de nuevo cuando termine.";
+}
+
+std::string FileBusy(const fs::path& file) {
+  return "Otra importación de Pontexa está usando el archivo " + platform::Quoted(file) +
+         ". Inténtelo de nuevo cuando termine.";
+}
+
 }  // namespace
 
 TransferLock TransferLock::ForExchangeFolder(const fs::path& folder, Use use, const LockWait& wait) {
@@ -53,8 +63,7 @@ TransferLock TransferLock::ForExchangeFolder(const fs::path& folder, Use use, co
   try {
     return TransferLock(WaitFor(FolderLockFile(folder), wait,
                                 "Esperando a que termine otra transferencia en la carpeta " + named,
-                                "Otra transferencia de Pontexa está usando la carpeta " + named +
-                                    ". Inténtelo de nuevo cuando termine."));
+                                FolderBusy(folder)));
   } catch (const LockFileError& error) {
     if (use == Use::Read && CannotBeMade(error)) return TransferLock(std::nullopt);
     throw pontexa::Error(FolderRefusal(folder, error));
@@ -66,12 +75,25 @@ TransferLock TransferLock::ForSagaFile(const fs::path& file, const LockWait& wai
   try {
     return TransferLock(WaitFor(SagaLockFile(file), wait,
                                 "Esperando a que termine otra importación en el archivo " + named,
-                                "Otra importación de Pontexa está usando el archivo " + named +
-                                    ". Inténtelo de nuevo cuando termine."));
+                                FileBusy(file)));
   } catch (const LockFileError& error) {
     if (CannotBeMade(error)) return TransferLock(std::nullopt);
     throw pontexa::Error(FileRefusal(file, error));
   }
+}
+
+std::optional<std::string> TransferLock::ExchangeFolderBusy(const fs::path& folder) {
+  if (!platform::LockFileHeld(FolderLockFile(folder))) return std::nullopt;
+  return FolderBusy(folder);
+}
+
+std::optional<std::string> TransferLock::SagaFileBusy(const fs::path& file) {
+  try {
+    if (!platform::LockFileHeld(SagaLockFile(file))) return std::nullopt;
+  } catch (const pontexa::Error&) {
+    return std::nullopt;  // links that loop: the real run says so on its own
+  }
+  return FileBusy(file);
 }
 
 void TransferLock::RequireExchangeFolderLockable(const fs::path& folder, Use use) {

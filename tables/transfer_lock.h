@@ -62,6 +62,12 @@ class TransferLock {
   static void RequireExchangeFolderLockable(const std::filesystem::path& folder, Use use);
   static void RequireSagaFileLockable(const std::filesystem::path& file);
 
+  // What ForExchangeFolder and ForSagaFile would say past their wait, when
+  // another transfer holds the lock now; nothing otherwise. Asked without
+  // taking or creating anything (the dry run's question).
+  static std::optional<std::string> ExchangeFolderBusy(const std::filesystem::path& folder);
+  static std::optional<std::string> SagaFileBusy(const std::filesystem::path& file);
+
   bool Held() const { return lock_.has_value(); }
 
  private:

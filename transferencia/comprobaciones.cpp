@@ -89,8 +89,17 @@ void AvisarReemplazoPendiente(Ejecucion& ejecucion) {
                     Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
 }
 
-void ComprobarBloqueos(Ejecucion& ejecucion) {
+bool ComprobarBloqueos(Ejecucion& ejecucion) {
   const Peticion& peticion = ejecucion.Pedida();
+  if (peticion.direccion == Direccion::Importar) {
+    if (const std::optional<std::string> ocupado = tables::TransferLock::SagaFileBusy(peticion.archivo)) {
+      ejecucion.Refusar({"transferencia_en_curso", *ocupado, Datos(DatoTexto("archivo", platform::Utf8(peticion.archivo)))});
+    }
+  }
+  const std::optional<std::string> ocupada = tables::TransferLock::ExchangeFolderBusy(peticion.carpeta);
+  if (ocupada) {
+    ejecucion.Refusar({"transferencia_en_curso", *ocupada, Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
+  }
   // What the real run's locks would refuse at once (not another transfer:
   // what stands where the lock file goes, or the rights there), in its words.
   try {
@@ -105,6 +114,7 @@ void ComprobarBloqueos(Ejecucion& ejecucion) {
   } catch (const pontexa::Error& error) {
     ejecucion.Refusar({"bloqueo_imposible", error.what(), Datos(DatoTexto("carpeta", platform::Utf8(peticion.carpeta)))});
   }
+  return ocupada.has_value();
 }
 
 void ComprobarSustitucionDeTablas(Ejecucion& ejecucion) {

@@ -48,9 +48,10 @@ void ComprobarExportacion(Ejecucion& ejecucion) {
   if (!ComprobarArchivoYCarpeta(ejecucion)) return;
   // No lock is taken: the dry run neither waits for nor blocks a real
   // transfer. What the locks would refuse whoever held them is told.
-  ComprobarBloqueos(ejecucion);
+  const bool ocupada = ComprobarBloqueos(ejecucion);
   AvisarReemplazoPendiente(ejecucion);
-  ComprobarSustitucionDeTablas(ejecucion);
+  // The tables a running transfer switches are held by it, not by another program.
+  if (!ocupada) ComprobarSustitucionDeTablas(ejecucion);
   ComprobarCopia(ejecucion);
   try {
     const saga::Document documento = Cargar(ejecucion, saga::kReadOnly);

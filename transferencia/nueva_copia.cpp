@@ -67,6 +67,9 @@ void NuevaCopia::Crear(std::string_view token, const std::vector<std::string>& g
   registro_.resultado = kResultadoSinTerminar;
   registro_.sustitucion = std::string(token);
   const std::string base = sello + "_" + registro_.direccion;
+  // What stands in the store's place is said in its own words, not as a
+  // failure to create a folder that "already exists".
+  if (const std::optional<std::string> motivo = PorQueNoSePuedeCopiar(almacen_)) throw pontexa::Error(*motivo);
   CrearCarpetas(almacen_);
   // Two transfers in one millisecond (two programs at once) take two names.
   for (int n = 1; carpeta_.empty(); ++n) {

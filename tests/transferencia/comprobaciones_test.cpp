@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "centro_resuelto.h"
 #include "oidos.h"
+#include "platform/locks.h"
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 #include "tables/transfer_lock.h"
@@ -158,6 +161,41 @@ TEST(ComprobacionesJuntas, TheDryRunReportsAMissingFileAndAMissingFolderTogether
   ASSERT_EQ(oidos.errores.size(), 2u);
   EXPECT_EQ(oidos.errores[0].tipo, "archivo_inexistente");
   EXPECT_EQ(oidos.errores[1].tipo, "carpeta_inexistente");
+}
+
+// With another Pontexa transfer running (its locks held), the dry run says
+// so as the real run says it after its wait, and blames no other program for
+// the tables that transfer holds.
+TEST(ComprobacionesJuntas, ATransferRunningNowIsNamedAsTheRealRunNamesIt) {
+  const CentroResuelto centro;
+  for (const Direccion direccion : {Direccion::Exportar, Direccion::Importar}) {
+    SCOPED_TRACE(direccion == Direccion::Exportar ? "exportar" : "importar");
+    const tables::TransferLock otra =
+        tables::TransferLock::ForExchangeFolder(centro.Carpeta(), tables::TransferLock::Use::Write);
+    std::optional<tables::TransferLock> otraEnElArchivo;
+    if (direccion == Direccion::Importar) otraEnElArchivo.emplace(tables::TransferLock::ForSagaFile(centro.Saga()));
+    // An export in its switch holds the tables too.
+    const std::optional<platform::FileLock> tabla = platform::FileLock::TryExclusive(centro.Carpeta() / "PROFT.DBF");
+    ASSERT_TRUE(tabla);
+    Oidos oidos;
+    Peticion comprobar = centro.Pedir(direccion, Modo::Comprobar);
+    comprobar.observador = &oidos;
+    transferencia::Transferir(comprobar);
+
+    Peticion real = centro.Pedir(direccion);
+    real.espera.total = std::chrono::milliseconds(0);
+    std::string mensaje;
+    try {
+      transferencia::Transferir(real);
+    } catch (const tables::TransferBusyError& error) {
+      mensaje = error.what();
+    }
+    ASSERT_FALSE(mensaje.empty());
+    ASSERT_FALSE(oidos.errores.empty());
+    EXPECT_EQ(oidos.errores[0].tipo, "transferencia_en_curso");
+    EXPECT_EQ(oidos.errores[0].mensaje, mensaje);
+    for (const auto& error : oidos.errores) EXPECT_EQ(error.mensaje.find("otro programa"), std::string::npos) << error.mensaje;
+  }
 }
 
 }  // namespace

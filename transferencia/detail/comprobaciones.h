@@ -24,8 +24,11 @@ bool ComprobarRaiz(Ejecucion& ejecucion, const saga::Document& documento);
 
 // Dry runs: what only the real run's own operations would find.
 // What the real run's locks would refuse at once (a lock file's place taken
-// by a folder, a link or a socket; rights that do not allow one).
-void ComprobarBloqueos(Ejecucion& ejecucion);
+// by a folder, a link or a socket; rights that do not allow one), and
+// another Pontexa transfer holding them now, in the real run's words. True
+// when one holds the exchange folder: then the tables it switches are
+// locked by Pontexa, not by another program.
+bool ComprobarBloqueos(Ejecucion& ejecucion);
 // An export killed half-way through its switch, which the real run finishes
 // first (a warning: the dry run does not), or whose journal the real run's
 // recovery would refuse (an error in its words).
