@@ -3,9 +3,9 @@
 // What ExportarAsignaciones tells an observer when an ASIGT record is written
 // otherwise than the SAGA file reads: a group, subject or teacher that no
 // earlier table has, a teacher who does not count, hours that are no number
-// or do not fit. Each case is made here, its message and the fields that
-// locate it, in the order they are best read; the step only decides when to
-// ask, and asks only when someone listens.
+// or do not fit. Each case is made here, with its message and the fields
+// that locate it in the order they are best read; the step asks only when
+// someone listens.
 
 #include <cstddef>
 #include <optional>
