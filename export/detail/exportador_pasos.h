@@ -100,6 +100,9 @@ class Exportador {
   ResumenExportacion resumen_;
   // What ExportarAsignaciones reads of ASIGNOMT, PROFT and GRUPOST.
   std::optional<TablaAnotada> asignaturas_, profesores_, grupos_;
+  // ExportarAsignaciones' state from record to record, and its steps
+  // (asignaciones.cpp).
+  class Asignaciones;
 };
 
 }  // namespace pontexa::exportacion

@@ -60,6 +60,7 @@ class Importador {
   void EscribirGruposMiembrosActividades();
   // entradas.cpp
   void EscribirEntradas();
+  class Entradas;  // its state from row to row, and the steps of one row
 
   void InformarProgreso(std::string_view seccion, std::size_t hecho, std::size_t total) const;
   // What an observer hears; nothing of it runs without one.
