@@ -399,7 +399,9 @@ std::optional<std::string> AvisosEnJson(const fs::path& entrada) {
   return texto;
 }
 
-void MantenerCopias(const fs::path& almacen, std::chrono::system_clock::time_point ahora, std::uint64_t limite) {
+namespace {
+
+void Mantener(const fs::path& almacen, std::chrono::system_clock::time_point ahora, std::uint64_t limite) {
   std::vector<Conservable> conservables;
   for (const fs::path& carpeta : Nombradas(almacen)) {
     std::error_code error;
@@ -440,5 +442,17 @@ void MantenerCopias(const fs::path& almacen, std::chrono::system_clock::time_poi
   }
   Podar(std::move(conservables), ahora, limite);
 }
+
+}  // namespace
+
+void MantenerCopias(const fs::path& almacen, std::chrono::system_clock::time_point ahora,
+                    std::uint64_t limite) noexcept {
+  try {
+    Mantener(almacen, ahora, limite);
+  } catch (...) {
+    // Kept in order after the next transfer.
+  }
+}
+
 
 }  // namespace pontexa::transferencia

@@ -130,6 +130,6 @@ struct CopiaGuardada {
 // done next time.
 void MantenerCopias(const std::filesystem::path& almacen,
                     std::chrono::system_clock::time_point ahora = std::chrono::system_clock::now(),
-                    std::uint64_t limite = kLimiteDeCopias);
+                    std::uint64_t limite = kLimiteDeCopias) noexcept;
 
 }  // namespace pontexa::transferencia

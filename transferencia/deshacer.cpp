@@ -1,6 +1,7 @@
 #include "transferencia/deshacer.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <system_error>
 
@@ -268,6 +269,15 @@ PlanDeDeshacer PlanearDeshacer(const PeticionDeshacer& peticion) {
 
 ResultadoDeshacer Deshacer(const PeticionDeshacer& peticion) {
   const fs::path almacen = AlmacenDe(peticion.copias);
+  // Refused or failed, the undo still keeps the store in order, as any
+  // transfer does: what killed runs left goes.
+  struct EnOrden {
+    const fs::path& almacen;
+    int excepciones = std::uncaught_exceptions();
+    ~EnOrden() {
+      if (std::uncaught_exceptions() > excepciones) MantenerCopias(almacen);
+    }
+  } enOrden{almacen};
   const auto [entrada, numero] = Buscar(almacen, peticion);
   ComprobarEntrada(entrada, numero);
   ResultadoDeshacer resultado;

@@ -1,6 +1,7 @@
 // What Windows tells about files without touching them.
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include <string>
 
@@ -112,8 +113,21 @@ bool SystemIgnoresCase() { return true; }
 
 bool RenameNeedsClosedFiles() { return true; }
 
-// Owners follow the folder's security on Windows.
-void TakeOwnerOf(const fs::path&, const fs::path&) {}
+// A new file takes its folder's rights; the file it replaces keeps its own
+// (who may read a SAGA file with staff and pupil names) when they are copied
+// over. Under Wine they are the file's POSIX mode, which Wine reads into
+// the security it shows and writes back from the one it is given.
+void TakeOwnerOf(const fs::path& path, const fs::path& model) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(model.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                            nullptr, &descriptor) != ERROR_SUCCESS) {
+    return;
+  }
+  std::wstring target = path.wstring();
+  SetNamedSecurityInfoW(target.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
+  LocalFree(descriptor);
+}
 
 void AdviseLargePages(char*, std::size_t) {}
 

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <chrono>
 #include <cstdlib>
@@ -30,7 +29,6 @@
 #include "child_process.h"
 #include "escenario.h"
 #include "interpuesta.h"
-#include "platform/detail/system.h"
 #include "platform/utf8_path.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
@@ -77,45 +75,6 @@ struct Variante {
   bool separadorAlFinal;  // ... ending in a separator
   bool sinCopiaRapida;
 };
-
-// Mirvane saving `tabla` in place: one byte of its last record changed,
-// through the same file. Returns where, and what was there.
-std::pair<std::size_t, char> GuardaEnSuSitio(const fs::path& tabla) {
-  const std::size_t donde = static_cast<std::size_t>(fs::file_size(tabla)) - 2;
-  std::fstream archivo(tabla, std::ios::binary | std::ios::in | std::ios::out);
-  archivo.seekg(static_cast<std::streamoff>(donde));
-  char antes = 0;
-  archivo.get(antes);
-  archivo.seekp(static_cast<std::streamoff>(donde));
-  archivo.put('Z');
-  return {donde, antes};
-}
-
-// What the store must always be: every entry readable, each kept file what
-// its index says (so of its own: a file shared with a table would have
-// changed with it), none left without its index, and no file of it another
-// name of a file in the exchange folder.
-void RevisaElAlmacen(const fs::path& almacen, const fs::path& carpeta) {
-  std::set<std::pair<std::uint64_t, std::uint64_t>> vivos;
-  const auto identidad = [](const fs::path& ruta) {
-    std::optional<platform::detail::FileIdentity> id;
-    EXPECT_FALSE(platform::detail::NativeSystem().IdentityAt(ruta, id));
-    return id ? std::make_pair(id->device, id->index) : std::make_pair<std::uint64_t, std::uint64_t>(0, 0);
-  };
-  for (const auto& entrada : fs::directory_iterator(carpeta)) vivos.insert(identidad(entrada.path()));
-  for (const auto& entrada : fs::directory_iterator(almacen)) {
-    EXPECT_TRUE(fs::exists(entrada.path() / "indice.txt")) << entrada.path() << " sin índice";
-  }
-  for (const transferencia::Entrada& entrada : transferencia::LeerCopias(almacen)) {
-    ASSERT_TRUE(entrada.registro) << entrada.carpeta << ": " << entrada.problema;
-    for (const transferencia::ArchivoCopiado& archivo : entrada.registro->archivos) {
-      if (!archivo.existia) continue;
-      const fs::path guardado = transferencia::RutaDeLaCopia(entrada.carpeta, archivo);
-      EXPECT_EQ(tables::DigestOfFile(guardado, tables::WithSha256::Yes).sha256, archivo.sha256Antes) << guardado;
-      EXPECT_FALSE(vivos.count(identidad(guardado))) << guardado << " es un archivo de la carpeta";
-    }
-  }
-}
 
 void PrintTo(const Variante& variante, std::ostream* salida) { *salida << variante.nombre; }
 

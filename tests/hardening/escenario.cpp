@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "export/exportador.h"
+#include "platform/detail/system.h"
+#include "platform/utf8_path.h"
 #include "saga/document.h"
 #include "support/temp_folder.h"
 #include "tables/dbf_fixture.h"
@@ -14,6 +18,7 @@
 #include "tables/transfer_lock.h"
 #include "text/cp1252.h"
 #include "text/numbers.h"
+#include "transferencia/copias.h"
 
 namespace fs = std::filesystem;
 
@@ -161,6 +166,39 @@ bool DejaSuBloqueo(bool bloqueaORetira, const std::string& ruta) {
 void RetiraBloqueoQueQuedo(const std::string& ruta) {
   EXPECT_TRUE(platform::LockFile::TryAcquire(ruta).has_value()) << ruta;
   EXPECT_FALSE(fs::exists(ruta)) << ruta;
+}
+
+std::pair<std::size_t, char> GuardaEnSuSitio(const fs::path& tabla) {
+  const std::size_t donde = static_cast<std::size_t>(fs::file_size(tabla)) - 2;
+  std::fstream archivo(tabla, std::ios::binary | std::ios::in | std::ios::out);
+  archivo.seekg(static_cast<std::streamoff>(donde));
+  char antes = 0;
+  archivo.get(antes);
+  archivo.seekp(static_cast<std::streamoff>(donde));
+  archivo.put('Z');
+  return {donde, antes};
+}
+
+void RevisaElAlmacen(const fs::path& almacen, const fs::path& carpeta) {
+  std::set<std::pair<std::uint64_t, std::uint64_t>> vivos;
+  const auto identidad = [](const fs::path& ruta) {
+    std::optional<platform::detail::FileIdentity> id;
+    EXPECT_FALSE(platform::detail::NativeSystem().IdentityAt(ruta, id));
+    return id ? std::make_pair(id->device, id->index) : std::make_pair<std::uint64_t, std::uint64_t>(0, 0);
+  };
+  for (const auto& entrada : fs::directory_iterator(carpeta)) vivos.insert(identidad(entrada.path()));
+  for (const auto& entrada : fs::directory_iterator(almacen)) {
+    EXPECT_TRUE(fs::exists(entrada.path() / "indice.txt")) << entrada.path() << " sin índice";
+  }
+  for (const transferencia::Entrada& entrada : transferencia::LeerCopias(almacen)) {
+    ASSERT_TRUE(entrada.registro) << entrada.carpeta << ": " << entrada.problema;
+    for (const transferencia::ArchivoCopiado& archivo : entrada.registro->archivos) {
+      if (!archivo.existia) continue;
+      const fs::path guardado = transferencia::RutaDeLaCopia(entrada.carpeta, archivo);
+      EXPECT_EQ(tables::DigestOfFile(guardado, tables::WithSha256::Yes).sha256, archivo.sha256Antes) << guardado;
+      EXPECT_FALSE(vivos.count(identidad(guardado))) << guardado << " es un archivo de la carpeta";
+    }
+  }
 }
 
 }  // namespace pontexa::test_support

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pontexa::test_support {
 
@@ -44,6 +45,16 @@ std::set<std::string> Sobrantes(const std::filesystem::path& carpeta, const std:
 // it, which this does.
 bool DejaSuBloqueo(bool bloqueaORetira, const std::string& ruta);
 void RetiraBloqueoQueQuedo(const std::string& ruta);
+
+// Mirvane saving `tabla` in place: one byte of its last record changed,
+// through the same file. Returns where, and what was there.
+std::pair<std::size_t, char> GuardaEnSuSitio(const std::filesystem::path& tabla);
+
+// What a copy store must always be: every entry readable, each kept file
+// what its index says (so of its own: a file shared with a table would have
+// changed with it), none left without its index, and no file of it another
+// name of a file in the exchange folder.
+void RevisaElAlmacen(const std::filesystem::path& almacen, const std::filesystem::path& carpeta);
 
 inline const std::set<std::string>& NombresSeisTablas() {
   static const std::set<std::string> nombres{"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF",

@@ -30,8 +30,11 @@
 #include "escenario.h"
 #include "platform/locks.h"
 #include "support/temp_folder.h"
+#include "platform/utf8_path.h"
+#include "support/copias_aparte.h"
 #include "tables/table_replacement.h"
 #include "tables/transfer_lock.h"
+#include "transferencia/copias.h"
 
 namespace fs = std::filesystem;
 using Reloj = std::chrono::steady_clock;
@@ -270,6 +273,106 @@ TEST(Interrupciones, ImportacionMatadaEnCualquierMomento) {
             << " s desde el temporal): " << r.matadas << " matadas, " << r.terminadas
             << " terminadas antes; el archivo quedó " << r.viejos << " veces viejo, " << r.nuevos << " nuevo; "
             << r.bloqueos << " archivos de bloqueo quedaron; " << Segundos(tiempo) << " s\n";
+  EXPECT_GE(r.matadas, pedidas);
+}
+
+// The number `historial` gives now to the entry named `nombre`.
+std::size_t NumeroDe(const std::string& nombre) {
+  const std::vector<transferencia::Entrada> entradas = transferencia::LeerCopias(AlmacenDeLaPrueba());
+  for (std::size_t i = 0; i < entradas.size(); ++i) {
+    if (entradas[i].Nombre() == nombre) return i + 1;
+  }
+  ADD_FAILURE() << "la copia " << nombre << " ya no está";
+  return 0;
+}
+
+// `deshacer` of an export killed at any moment, Mirvane saving a table in
+// place before the next run in one round in three; the next run is the
+// school trying the undo again. The tables end all as the export left them
+// or all as they were before it, Mirvane's save is never lost, and the
+// store stays whole: the export's copy never goes, and the undo's own copy
+// is complete when its switch was done and gone when it was not.
+TEST(Interrupciones, DeshacerMatadoEnCualquierMomento) {
+  TempFolder temp;
+  const fs::path carpeta = temp / "QORDA";
+  const fs::path saga = temp / "centro.xml";
+  fs::create_directory(carpeta);
+  Exporta(SagaEscuela(10, 1), carpeta);
+  EscribeSolucYDias(carpeta, 50);
+  const Instantanea viejas = Toma(carpeta);
+  WriteBytes(saga, SagaEscuela(2000, 2));
+  const RunResult exportada = RunChild({CliPath().string(), "exportar", saga.string(), "--carpeta", carpeta.string()});
+  ASSERT_EQ(exportada.exitCode, 0) << exportada.output;
+  const Instantanea nuevas = Toma(carpeta);
+  ASSERT_NE(SeisTablas(nuevas), SeisTablas(viejas));
+  const fs::path almacen = AlmacenDeLaPrueba();
+  const std::string exportacion = transferencia::LeerCopias(almacen).at(0).Nombre();
+  const fs::path guardado = temp / "almacen";
+  fs::copy(almacen, guardado, fs::copy_options::recursive);
+  const auto vuelve = [&] {
+    Restaura(carpeta, nuevas);
+    fs::remove_all(almacen);
+    fs::copy(guardado, almacen, fs::copy_options::recursive);
+  };
+
+  const std::vector<std::string> deshacer{CliPath().string(), "deshacer"};
+  const auto preparando = [&] {
+    return HayArchivo(carpeta, [](const std::string& n) { return n.find(".pontexa-nuevo") != std::string::npos; });
+  };
+  const auto cambiando = [&] { return fs::exists(carpeta / "PONTEXA.DIARIO"); };
+  const Duracion duracion = Mide(deshacer, vuelve, preparando);
+  ASSERT_EQ(SeisTablas(Toma(carpeta)), SeisTablas(viejas));
+
+  const int pedidas = MatadasPedidas();
+  std::mt19937 azar(13);
+  Recuento r;
+  int guardadas = 0, rehusadas = 0;
+  for (; r.matadas < pedidas && r.intentos < 4 * pedidas; ++r.intentos) {
+    SCOPED_TRACE("intento " + std::to_string(r.intentos));
+    vuelve();
+    {
+      ChildProcess cli(deshacer);
+      (MataEnUnMomento(cli, azar, r.intentos, duracion, preparando, cambiando) ? r.matadas : r.terminadas)++;
+    }
+    if (cambiando()) ++r.enElCambio;
+    std::optional<std::pair<std::string, std::pair<std::size_t, char>>> guardada;
+    if (r.intentos % 3 == 1) {
+      const std::string tabla = r.intentos % 2 ? "DIASHORAST.DBF" : "PROFT.DBF";
+      guardada.emplace(tabla, GuardaEnSuSitio(carpeta / tabla));
+      ++guardadas;
+    }
+    // The school tries again, naming the export it wants undone.
+    const RunResult otra =
+        RunChild({CliPath().string(), "deshacer", std::to_string(NumeroDe(exportacion))});
+    Instantanea ahora = Toma(carpeta);
+    if (guardada) {
+      ASSERT_EQ(ahora.at(guardada->first)[guardada->second.first], 'Z') << "Mirvane's save lost\n" << otra.output;
+      ahora.at(guardada->first)[guardada->second.first] = guardada->second.second;
+    }
+    if (otra.exitCode != 0) {
+      // Refused: to keep Mirvane's save, or because the undo was done already.
+      ASSERT_EQ(otra.exitCode, 1) << otra.output;
+      ++rehusadas;
+      if (otra.output.find("PONTEXA.DIARIO") != std::string::npos) {
+        ASSERT_TRUE(guardada) << otra.output;
+        fs::remove(carpeta / "PONTEXA.DIARIO");
+        continue;
+      }
+    }
+    ASSERT_FALSE(cambiando());
+    EXPECT_EQ(DescribeMezcla(ahora, nuevas, viejas), "");
+    (SeisTablas(ahora) == SeisTablas(viejas) ? r.viejos : r.nuevos)++;
+    RevisaElAlmacen(almacen, carpeta);
+    EXPECT_NE(NumeroDe(exportacion), 0u);
+    for (const transferencia::Entrada& entrada : transferencia::LeerCopias(almacen)) {
+      EXPECT_EQ(entrada.registro->resultado, "correcto") << entrada.carpeta;
+    }
+    if (HasFailure()) break;
+  }
+  std::cout << "deshacer de " << Segundos(duracion.total) << " s: " << r.matadas << " matados (" << r.enElCambio
+            << " con el diario presente), " << r.terminadas << " terminados antes; " << guardadas
+            << " tablas guardadas por Mirvane, " << rehusadas << " rehusados; tras el segundo intento " << r.viejos
+            << " veces las tablas de antes, " << r.nuevos << " las de la exportación\n";
   EXPECT_GE(r.matadas, pedidas);
 }
 
