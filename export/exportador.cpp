@@ -49,15 +49,6 @@ ResumenExportacion EscribirTablas(const saga::Document& documento, tables::Table
   return exportador.Resumen();
 }
 
-ResumenExportacion Exportar(const saga::Document& documento, const std::filesystem::path& carpeta,
-                            const text::RegionalSettings& ajustes, const Progreso& progreso, Observador* observador) {
-  // The new tables are built aside; until Commit() the folder keeps the old ones.
-  tables::TableReplacement reemplazo(carpeta);
-  ResumenExportacion resumen = EscribirTablas(documento, reemplazo, ajustes, progreso, observador);
-  reemplazo.Commit();
-  return resumen;
-}
-
 ResumenExportacion ComprobarExportacion(const saga::Document& documento, const text::RegionalSettings& ajustes,
                                         Observador& observador) {
   // The same steps, their tables only counted: nothing is written anywhere.

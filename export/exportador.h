@@ -3,7 +3,6 @@
 // The export: SAGA document -> the six tables Mirvane reads.
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,14 +41,6 @@ struct ResumenExportacion {
 ResumenExportacion EscribirTablas(const saga::Document& documento, tables::TableReplacement& reemplazo,
                                   const text::RegionalSettings& ajustes, const Progreso& progreso = {},
                                   Observador* observador = nullptr);
-
-// EscribirTablas into `carpeta`, then the switch: for a caller that holds the
-// folder's TransferLock and has the document in memory. On any failure the
-// tables in `carpeta` are exactly as they were. A transfer of a SAGA file
-// (its checks, locks, load and report) is transferencia::Transferir.
-ResumenExportacion Exportar(const saga::Document& documento, const std::filesystem::path& carpeta,
-                            const text::RegionalSettings& ajustes, const Progreso& progreso = {},
-                            Observador* observador = nullptr);
 
 // The dry run of the six steps: their tables only counted, never written (no
 // temporary folder either), and no replacement; nothing of the exchange folder

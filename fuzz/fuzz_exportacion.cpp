@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
-#include "export/exportador.h"
 #include "intercambio/tablas.h"
 #include "platform/error.h"
 #include "saga/document.h"
 #include "scratch_folder.h"
+#include "support/sin_servicio.h"
 #include "tables/table.h"
 #include "tables/transfer_lock.h"
 #include "text/numbers.h"
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::array<std::string, 6> before = Snapshot(scratch);
   bool finished = false;
   try {
-    (void)exportacion::Exportar(*document, scratch.Path(), settings);
+    (void)test_support::Exportar(*document, scratch.Path(), settings);
     finished = true;
   } catch (const pontexa::Error&) {
     if (Snapshot(scratch) != before) fuzzing::Broken("failed export", "changed the tables");

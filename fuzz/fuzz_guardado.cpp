@@ -17,11 +17,11 @@
 
 #include <pugixml.hpp>
 
-#include "export/exportador.h"
 #include "intercambio/tablas.h"
 #include "platform/error.h"
 #include "saga/document.h"
 #include "scratch_folder.h"
+#include "support/sin_servicio.h"
 #include "tables/dbf_writer.h"
 #include "tables/table.h"
 #include "text/numbers.h"
@@ -76,7 +76,7 @@ struct Fixture {
 
   Fixture() {
     const saga::Document document = saga::Document::Parse(std::string(kSaga), folder / "origen.xml", saga::kReadOnly);
-    (void)exportacion::Exportar(document, folder.Path(), text::RegionalSettings{','});
+    (void)test_support::Exportar(document, folder.Path(), text::RegionalSettings{','});
     const auto grupos = Columna(folder.Path(), "GRUPOST", "ABREV");
     const auto profesores = Columna(folder.Path(), "PROFT", "ABREV");
     const auto asignaturas = Columna(folder.Path(), "ASIGNOMT", "COD");

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <string>
 
-#include "export/exportador.h"
 #include "platform/error.h"
 #include "saga/document.h"
 #include "scratch_folder.h"
+#include "support/sin_servicio.h"
 #include "text/numbers.h"
 #include "transferencia/transferencia.h"
 #include "platform/utf8_path.h"
@@ -67,7 +67,7 @@ struct Fixture {
 
   Fixture() {
     const saga::Document document = saga::Document::Parse(std::string(kSaga), folder / "saga.xml");
-    (void)exportacion::Exportar(document, folder.Path(), text::RegionalSettings{','});
+    (void)test_support::Exportar(document, folder.Path(), text::RegionalSettings{','});
     for (std::size_t i = 0; i < lookups.size(); ++i) lookups[i] = fuzzing::Get(folder / kLookupTables[i]);
   }
 };

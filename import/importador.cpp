@@ -30,12 +30,6 @@ void Importador::InformarProgreso(std::string_view seccion, std::size_t hecho, s
   if (progreso_) progreso_(seccion, hecho, total);
 }
 
-ResumenImportacion Importador::Ejecutar() {
-  const ResumenImportacion resumen = Construir();
-  Colocar();
-  return resumen;
-}
-
 ResumenImportacion Importador::Construir() {
   AbrirHorario();
   AbrirTablas();
@@ -144,10 +138,5 @@ const NombradosEnLaSeccion& Importacion::Nombrados() const { return importador_-
 std::vector<std::uint64_t> Importacion::TomarFirmas() { return std::move(firmas_); }
 
 void Importacion::Colocar() { importador_->Colocar(); }
-
-ResumenImportacion Importar(saga::Document& documento, const std::filesystem::path& carpeta,
-                            const text::RegionalSettings& ajustes, const Progreso& progreso, Observador* observador) {
-  return Importador(documento, carpeta, ajustes, progreso, observador).Ejecutar();
-}
 
 }  // namespace pontexa::importacion

@@ -92,12 +92,6 @@ class Importacion {
   std::unique_ptr<Importador> importador_;
 };
 
-// Construir, then Colocar. Throws pontexa::Error; on failure the document
-// is as it was.
-ResumenImportacion Importar(saga::Document& documento, const std::filesystem::path& carpeta,
-                            const text::RegionalSettings& ajustes, const Progreso& progreso = {},
-                            Observador* observador = nullptr);
-
 // How the new time-tables section differs from the file's: inputs compared by
 // day, interval, subject, group, teacher and room, repeats counted.
 struct CambiosHorario {

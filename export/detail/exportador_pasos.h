@@ -1,8 +1,9 @@
 #pragma once
 
 // The six steps of the export, each building one table aside in the exchange
-// folder (or, in a dry run, only counting its records). Exportar() runs them
-// in order and puts the tables in place only when all six are complete.
+// folder (or, in a dry run, only counting its records). EscribirTablas runs
+// them in order; its caller puts the tables in place only when all six are
+// complete.
 // ExportarAsignaciones reads what the earlier steps wrote from what they
 // noted as they wrote it, not from their files.
 

@@ -30,12 +30,10 @@ class Importador {
              const text::RegionalSettings& ajustes, const Progreso& progreso, Observador* observador = nullptr,
              std::vector<std::uint64_t>* firmas = nullptr);
 
-  // Builds the new section aside and only then puts it in the document in
-  // place of the old ones, so a failure leaves the document as it was.
-  ResumenImportacion Ejecutar();
-
-  // Ejecutar() in its two halves: the first only reads the document, so
-  // another thread may read it meanwhile; the second changes it.
+  // The import in two halves: Construir builds the new section aside and
+  // only reads the document, so another thread may read it meanwhile, and a
+  // failure leaves the document as it was; Colocar then puts the section in
+  // place of the old ones.
   ResumenImportacion Construir();
   void Colocar();
 

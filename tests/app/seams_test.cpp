@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/seams_de_prueba.h"
 #include "guion_logica.h"
+#include "seams_de_prueba.h"
 
 namespace fs = std::filesystem;
 using namespace pontexa::app;

@@ -12,6 +12,7 @@
 #include "export/exportador.h"
 #include "saga/document.h"
 #include "support/environment.h"
+#include "support/sin_servicio.h"
 #include "support/temp_folder.h"
 #include "tablas_leidas.h"
 
@@ -35,7 +36,7 @@ TEST(Comprobacion, SinCarpetaTemporalNoEscribeNadaYCuentaLoQueLaExportacionEscri
   const saga::Document documento =
       saga::Document::Load(test_support::SourceDir() / "ejemplos/saga/instituto.xml", saga::kReadOnly);
   fs::create_directory(tmp / "otra");
-  const ResumenExportacion real = Exportar(documento, tmp / "otra", {','});
+  const ResumenExportacion real = test_support::Exportar(documento, tmp / "otra", {','});
   // The system's temporary folder is gone: a dry run must not need it.
   const fs::path sinTemporal = tmp / "no-existe";
   test_support::ScopedEnv tmpdir("TMPDIR", sinTemporal.string());

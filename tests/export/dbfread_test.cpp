@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "export/exportador.h"
 #include "saga/document.h"
 #include "support/process.h"
+#include "support/sin_servicio.h"
 #include "support/temp_folder.h"
 
 namespace pontexa::exportacion {
@@ -69,7 +69,7 @@ TEST(DbfreadTest, LasTablasDelInstitutoDeEjemplo) {
   if (!HayDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
   test_support::TempFolder carpeta;
   const saga::Document documento = saga::Document::Load(test_support::SourceDir() / "ejemplos/saga/instituto.xml");
-  Exportar(documento, carpeta.Path(), text::RegionalSettings{','});
+  test_support::Exportar(documento, carpeta.Path(), text::RegionalSettings{','});
   const auto tablas = LeerConDbfread(carpeta.Path(), carpeta);
   ASSERT_EQ(tablas.size(), 6u);
 

@@ -1,6 +1,7 @@
 #include "tablas_leidas.h"
 
 #include "saga/document.h"
+#include "support/sin_servicio.h"
 #include "support/temp_folder.h"
 #include "tables/table.h"
 #include "text/cp1252.h"
@@ -43,7 +44,7 @@ std::vector<std::string> Campos(const fs::path& carpeta, std::string_view tabla)
 ResumenExportacion ExportarTexto(std::string_view xml, const fs::path& carpeta, text::RegionalSettings ajustes,
                                  const Progreso& progreso) {
   const saga::Document documento = saga::Document::Parse(std::string(xml), carpeta / "prueba.xml");
-  return Exportar(documento, carpeta, ajustes, progreso);
+  return test_support::Exportar(documento, carpeta, ajustes, progreso);
 }
 
 std::map<std::string, std::string> Contenido(const fs::path& carpeta) {

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "export/exportador.h"
 #include "platform/detail/system.h"
 #include "platform/utf8_path.h"
 #include "saga/document.h"
+#include "support/sin_servicio.h"
 #include "support/temp_folder.h"
 #include "tables/dbf_fixture.h"
 #include "tables/table.h"
@@ -75,7 +75,7 @@ std::string SagaEscuela(int grupos, int variante) {
 
 void Exporta(std::string_view xml, const fs::path& carpeta) {
   const saga::Document documento = saga::Document::Parse(std::string(xml), carpeta / "origen.xml");
-  (void)exportacion::Exportar(documento, carpeta, text::RegionalSettings{','});
+  (void)test_support::Exportar(documento, carpeta, text::RegionalSettings{','});
 }
 
 void EscribeSolucYDias(const fs::path& carpeta, int lecciones) {

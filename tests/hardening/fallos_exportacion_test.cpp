@@ -15,10 +15,10 @@
 
 #include "child_process.h"
 #include "escenario.h"
-#include "export/exportador.h"
 #include "platform/error.h"
 #include "saga/document.h"
 #include "support/faults.h"
+#include "support/sin_servicio.h"
 #include "support/temp_folder.h"
 #include "support/usuario_comun.h"
 #include "tables/table_replacement.h"
@@ -54,7 +54,7 @@ class FallosExportacion : public ::testing::Test {
 
   void ExportaNuevo() {
     const saga::Document documento = saga::Document::Load(saga_);
-    (void)exportacion::Exportar(documento, carpeta_, text::RegionalSettings{','});
+    (void)test_support::Exportar(documento, carpeta_, text::RegionalSettings{','});
   }
 
   std::set<std::string> Esperados() const {
@@ -93,7 +93,7 @@ TEST_F(FallosExportacion, CarpetaDeIntercambioInexistente) {
   const fs::path falta = temp_ / "NO-EXISTE";
   const saga::Document documento = saga::Document::Load(saga_);
   try {
-    (void)exportacion::Exportar(documento, falta, text::RegionalSettings{','});
+    (void)test_support::Exportar(documento, falta, text::RegionalSettings{','});
     ADD_FAILURE() << "la exportación siguió sin carpeta";
   } catch (const pontexa::Error& error) {
     EXPECT_NE(std::string(error.what()).find("NO-EXISTE"), std::string::npos) << error.what();

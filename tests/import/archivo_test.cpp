@@ -12,6 +12,7 @@
 #include "saga/document.h"
 #include "support/faults.h"
 #include "support/process.h"
+#include "support/sin_servicio.h"
 #include "tables/dbf_writer.h"
 #include "tables/table.h"
 #include "tables/table_replacement.h"
@@ -133,9 +134,9 @@ TEST(ImportArchivo, ImportingTwiceIntoTheLoadedDocumentLeavesOneSection) {
   CarpetaMirvane mirvane;
   Llenar(mirvane);
   saga::Document documento = saga::Document::Parse(std::string(kSaga), "saga.xml");
-  importacion::Importar(documento, mirvane.Carpeta(), text::RegionalSettings{','});
+  test_support::Importar(documento, mirvane.Carpeta(), text::RegionalSettings{','});
   const std::string una = documento.Serialize();
-  importacion::Importar(documento, mirvane.Carpeta(), text::RegionalSettings{','});
+  test_support::Importar(documento, mirvane.Carpeta(), text::RegionalSettings{','});
   EXPECT_EQ(documento.Serialize(), una);
   EXPECT_EQ(Compacto(una, "/document/time-tables[2]"), "(none)");
 }
@@ -305,7 +306,7 @@ TEST(ImportDocumento, ParsedDocumentWithoutRootIsRefused) {
   for (const char* xml : {"", "<!-- c -->"}) {
     try {
       saga::Document documento = saga::Document::Parse(xml, "saga.xml");
-      EXPECT_THROW(importacion::Importar(documento, mirvane.Carpeta(), text::RegionalSettings{','}), pontexa::Error);
+      EXPECT_THROW(test_support::Importar(documento, mirvane.Carpeta(), text::RegionalSettings{','}), pontexa::Error);
     } catch (const saga::DocumentError&) {
       // refused while parsing already: as good
     }

@@ -5,8 +5,8 @@
 
 #include <pugixml.hpp>
 
-#include "import/importador.h"
 #include "saga/document.h"
+#include "support/sin_servicio.h"
 #include "tables/dbf_writer.h"
 
 namespace fs = std::filesystem;
@@ -171,13 +171,13 @@ fs::path CarpetaMirvane::Saga(std::string_view xml) const {
 
 std::string CarpetaMirvane::Importa(std::string_view xml, text::RegionalSettings ajustes) const {
   saga::Document documento = saga::Document::Parse(std::string(xml), "saga.xml");
-  importacion::Importar(documento, carpeta_, ajustes);
+  test_support::Importar(documento, carpeta_, ajustes);
   return Compacto(documento.Serialize(), "/*/time-tables/time-table");
 }
 
 std::string CarpetaMirvane::Seccion(std::string_view nombre, text::RegionalSettings ajustes) const {
   saga::Document documento = saga::Document::Parse("<document/>", "saga.xml");
-  importacion::Importar(documento, carpeta_, ajustes);
+  test_support::Importar(documento, carpeta_, ajustes);
   return Compacto(documento.Serialize(), "/document/time-tables/time-table/" + std::string(nombre));
 }
 

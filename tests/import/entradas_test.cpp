@@ -6,9 +6,9 @@
 #include <pugixml.hpp>
 
 #include "carpeta_mirvane.h"
-#include "import/importador.h"
 #include "platform/error.h"
 #include "saga/document.h"
+#include "support/sin_servicio.h"
 
 namespace pontexa::test_support {
 namespace {
@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 // id of its group, member and location ("-" when absent).
 std::vector<std::string> Entradas(const CarpetaMirvane& mirvane, char separador = ',') {
   saga::Document documento = saga::Document::Parse("<document/>", "saga.xml");
-  importacion::Importar(documento, mirvane.Carpeta(), text::RegionalSettings{separador});
+  test_support::Importar(documento, mirvane.Carpeta(), text::RegionalSettings{separador});
   pugi::xml_document leido;
   const std::string bytes = documento.Serialize();
   EXPECT_TRUE(leido.load_buffer(bytes.data(), bytes.size()));
@@ -149,7 +149,7 @@ TEST_F(ImportEntradas, SubjectMissingFromAsignomtStopsTheImportNamingRecordAndCo
     saga::Document documento = saga::Document::Parse("<document><time-tables/></document>", "saga.xml");
     const std::string antes = documento.Serialize();
     try {
-      importacion::Importar(documento, mirvane.Carpeta(), text::RegionalSettings{','});
+      test_support::Importar(documento, mirvane.Carpeta(), text::RegionalSettings{','});
       ADD_FAILURE() << caso.nombre << ": no error";
     } catch (const pontexa::Error& error) {
       EXPECT_STREQ(error.what(), caso.mensaje) << caso.nombre;

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "export/exportador.h"
 #include "import/importador.h"
 #include "saga/document.h"
+#include "support/sin_servicio.h"
 #include "support/temp_folder.h"
 #include "transferencia/transferencia.h"
 
@@ -19,7 +19,7 @@ namespace {
 void Exportar(const fs::path& archivo, const fs::path& carpeta) {
   fs::create_directories(carpeta);
   const saga::Document documento = saga::Document::Load(archivo);
-  exportacion::Exportar(documento, carpeta, text::RegionalSettings{','});
+  test_support::Exportar(documento, carpeta, text::RegionalSettings{','});
 }
 
 TEST(ImportReexportar, ImportedFileExportsTheSameTablesAsTheOriginal) {

@@ -1,4 +1,4 @@
-#include "app/seams_de_prueba.h"
+#include "seams_de_prueba.h"
 
 #include <cstdio>
 #include <sstream>
@@ -15,13 +15,6 @@ VistaConSeams::VistaConSeams(Vista& real, std::optional<std::string> archivo, bo
 VistaConSeams VistaConSeams::DesdeElEntorno(Vista& real) {
   return VistaConSeams(real, platform::GetEnv("PONTEXA_PRUEBA_ARCHIVO"),
                        platform::GetEnv("PONTEXA_PRUEBA_SIN_MENSAJES").value_or("") == "1");
-}
-
-std::filesystem::path VistaConSeams::ArchivoDeEstado(std::filesystem::path normal) {
-  if (const auto otro = platform::GetEnv("PONTEXA_MIRVANE_INI"); otro && !otro->empty()) {
-    return platform::PathFromUtf8(*otro);
-  }
-  return normal;
 }
 
 std::optional<std::filesystem::path> VistaConSeams::ElegirArchivo(const OpcionesArchivo& opciones) {
@@ -42,6 +35,15 @@ void VistaConSeams::MostrarError(const std::string& texto) {
   if (!sinMensajes_) return real_.MostrarError(texto);
   std::fprintf(stderr, "Error: %s\n", texto.c_str());
   std::fflush(stderr);
+}
+
+OpcionesDelPrograma SeamsDelEntorno::Opciones() {
+  OpcionesDelPrograma opciones;
+  if (const auto otro = platform::GetEnv("PONTEXA_MIRVANE_INI"); otro && !otro->empty()) {
+    opciones.archivoEstado = platform::PathFromUtf8(*otro);
+  }
+  opciones.vista = [this](Vista& real) -> Vista& { return vista_.emplace(VistaConSeams::DesdeElEntorno(real)); };
+  return opciones;
 }
 
 }  // namespace pontexa::app

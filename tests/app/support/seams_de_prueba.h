@@ -1,8 +1,8 @@
 #pragma once
 
-// Test seams, compiled only into the test builds of the dialog (the
-// executables built with PONTEXA_SEAMS_DE_PRUEBA), never into the shipped
-// ones. They let a script drive the real program without a person:
+// The test seams of the dialog, linked only into its tests' builds (the
+// programs pontexa_prueba of tests/app/qt and tests/app/win32), never into
+// the shipped one. They let a script drive the real program without a person:
 //   PONTEXA_PRUEBA_ARCHIVO=path   the file dialog answers this path at once
 //                                 (set but empty: the dialog is cancelled)
 //   PONTEXA_PRUEBA_SIN_MENSAJES=1 message and error boxes are written to
@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
 
+#include "app/arranque.h"
 #include "app/vista.h"
 
 namespace pontexa::app {
@@ -30,8 +30,6 @@ class VistaConSeams : public Vista {
   VistaConSeams(Vista& real, std::optional<std::string> archivo, bool sinMensajes);
   // Reads the variables.
   static VistaConSeams DesdeElEntorno(Vista& real);
-  // PONTEXA_MIRVANE_INI when set and not empty, else `normal`.
-  static std::filesystem::path ArchivoDeEstado(std::filesystem::path normal);
 
   std::optional<std::filesystem::path> ElegirArchivo(const OpcionesArchivo& opciones) override;
   void MostrarMensaje(const std::string& texto, const std::string& detalles) override;
@@ -51,20 +49,16 @@ class VistaConSeams : public Vista {
   bool sinMensajes_;
 };
 
-// What a test build's entry point adds: the status file and the view as the
-// variables say. Keeps the seam alive as long as the dialog that uses it.
+// What a test build's entry point gives the program: the status file and the
+// view as the variables say. Keeps the seam alive as long as the dialog that
+// uses it, so it must outlive the program's run.
 class SeamsDelEntorno {
  public:
   SeamsDelEntorno() = default;
   SeamsDelEntorno(const SeamsDelEntorno&) = delete;
   SeamsDelEntorno& operator=(const SeamsDelEntorno&) = delete;
 
-  std::filesystem::path ArchivoDeEstado(std::filesystem::path normal) const {
-    return VistaConSeams::ArchivoDeEstado(std::move(normal));
-  }
-  VistaDeLaLogica Envolver() {
-    return [this](app::Vista& real) -> app::Vista& { return vista_.emplace(VistaConSeams::DesdeElEntorno(real)); };
-  }
+  OpcionesDelPrograma Opciones();
 
  private:
   std::optional<VistaConSeams> vista_;
