@@ -208,7 +208,7 @@ void Exportador::ExportarAsignaciones() {
         // Only a dry run goes on from here: the record without hours.
         Fallar(ExportError("Las horas " + Citar(horas) + " de la asignatura " + Citar(idAsignatura) + " (código " +
                            Citar(codAsig) + "), asignada al grupo " + Citar(idGrupo) +
-                           ", no caben en un entero de 32 bits; no se ha cambiado ninguna tabla"),
+                           ", no caben en un entero de 32 bits"),
                "horas_fuera_de_rango", datosAsignada(asignada));
       }
       tabla.Append();

@@ -157,7 +157,7 @@ void Importador::EscribirEntradas() {
       sinDiasDicho = true;
       Fallar(ImportError("DIASHORAST no define ningún día y SOLUC coloca sesiones (la primera en su registro " +
                          text::FormatInteger(static_cast<std::int64_t>(soluc.RecordNumber())) +
-                         "): resuelva el horario en Mirvane antes de importar; el archivo de SAGA no se ha cambiado"),
+                         "): resuelva el horario en Mirvane antes de importar"),
              "sin_dias", {DatoTexto("tabla", "DIASHORAST"), DatoNumero("registro", soluc.RecordNumber())});
     }
 

@@ -315,7 +315,7 @@ void NuevaCopia::Asegurar() {
   }
 }
 
-void NuevaCopia::ConservarSiCambio() {
+bool NuevaCopia::ConservarSiCambio() {
   for (const ArchivoCopiado& archivo : registro_.archivos) {
     try {
       std::error_code error;
@@ -330,6 +330,7 @@ void NuevaCopia::ConservarSiCambio() {
       terminada_ = true;  // unknown: kept
     }
   }
+  return terminada_;
 }
 
 void NuevaCopia::Terminar(const Informe* informe, std::size_t avisos) {

@@ -118,8 +118,8 @@ class NuevaCopia {
   void Terminar(const Informe* informe, std::size_t avisos);
   // For a transfer that failed: the entry stays ("sin terminar") when a
   // kept file is no longer what stands at its path, as it holds the only
-  // copy; otherwise it goes with the object.
-  void ConservarSiCambio();
+  // copy; otherwise it goes with the object. True when it stays.
+  bool ConservarSiCambio();
 
   const std::filesystem::path& Carpeta() const { return carpeta_; }
   const Registro& Registrado() const { return registro_; }

@@ -109,7 +109,7 @@ TEST(AntesDeSustituir, AFailureThereStopsTheTransferBeforeAnythingIsReplaced) {
       transferencia::Transferir(peticion);
       ADD_FAILURE() << "the transfer went on";
     } catch (const pontexa::Error& error) {
-      EXPECT_STREQ(error.what(), "No se puede guardar la copia: disco lleno");
+      EXPECT_STREQ(error.what(), "No se puede guardar la copia: disco lleno. No se ha cambiado nada.");
     }
     EXPECT_EQ(centro.Tablas(), tablas);
     EXPECT_EQ(ReadBytes(centro.Saga()), saga);

@@ -24,13 +24,14 @@ class CopiaEnCurso {
   NuevaCopia& Empezar(const std::string& deshace = {});
   // Runs `sustituir` (the switch, the save). Should it fail having replaced
   // something all the same (a switch left half done, finished by the next
-  // run), the entry stays, unfinished: it holds what was replaced.
+  // run), the entry stays, unfinished: it holds what was replaced; and the
+  // run is told it changed something.
   template <typename Trabajo>
   void Sustituir(Trabajo&& sustituir) {
     try {
       sustituir();
     } catch (...) {
-      if (copia_) copia_->ConservarSiCambio();
+      TrasFallar();
       throw;
     }
   }
@@ -38,6 +39,8 @@ class CopiaEnCurso {
   void Terminar();
 
  private:
+  void TrasFallar();
+
   Ejecucion& ejecucion_;
   std::string direccion_;
   std::filesystem::path almacen_;
