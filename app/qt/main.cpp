@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> parametros(argv + 1, argv + argc);
 
   const fs::path carpetaPrograma = platform::ExecutablePath().parent_path();
-  app::AyudaHtml ayuda(carpetaPrograma / app::kArchivoAyuda, app::MediosDelSistema, app::AbrirEnElSistema);
+  app::AyudaHtml ayuda(carpetaPrograma / app::kArchivoAyuda, app::MediosDelSistema, app::AbrirEnElSistema,
+                      app::LugarEnElSistema);
   app::PrepararAplicacion();
 
   // Declared before the form: the foreign parent window outlives it.

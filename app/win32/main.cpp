@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
   // control: all want this thread to be an OLE single-threaded apartment.
   const bool ole = SUCCEEDED(OleInitialize(nullptr));
   const fs::path carpetaPrograma = platform::ExecutablePath().parent_path();
-  app::AyudaHtml ayuda(carpetaPrograma / app::kArchivoAyuda, app::MediosDelSistema, app::AbrirEnElSistema);
+  app::AyudaHtml ayuda(carpetaPrograma / app::kArchivoAyuda, app::MediosDelSistema, app::AbrirEnElSistema,
+                      app::LugarEnElSistema);
   app::TransferenciasDelNucleo transferencias;
   fs::path archivoEstado = app::ArchivoDeEstadoEn(carpetaPrograma);
   app::VistaDeLaLogica vista;
