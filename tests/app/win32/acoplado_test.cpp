@@ -25,14 +25,19 @@
 #include <vector>
 
 #include "pantalla.h"
+#include "ventanas.h"
 #include "platform/utf8_path.h"
 #include "platform/wide_text.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using pontexa::prueba::Cerca;
+using pontexa::prueba::Clase;
 using pontexa::prueba::Color;
+using pontexa::prueba::Descendientes;
 using pontexa::prueba::Imagen;
+using pontexa::prueba::Texto;
+using pontexa::prueba::VentanaDelProceso;
 using pontexa::test_support::ReadBytes;
 using pontexa::test_support::TempFolder;
 using pontexa::test_support::WriteBytes;
@@ -56,48 +61,9 @@ const wchar_t* const kTablas[] = {L"ASIGNOMT.DBF", L"PROFT.DBF", L"AULAT.DBF",
                                   L"GRUPOST.DBF",  L"ASIGT.DBF", L"DIASHORAST.DBF"};
 constexpr int kAncho = 632, kAlto = 266;
 
-std::wstring Texto(HWND ventana) {
-  wchar_t texto[256] = {};
-  GetWindowTextW(ventana, texto, 256);
-  return texto;
-}
-
-std::wstring Clase(HWND ventana) {
-  wchar_t clase[64] = {};
-  GetClassNameW(ventana, clase, 64);
-  return clase;
-}
-
-// Window enumerations call back with the system's calling convention (which
-// a lambda's lacks on 32-bit Windows).
-BOOL CALLBACK AnadirVentana(HWND hija, LPARAM lista) {
-  reinterpret_cast<std::vector<HWND>*>(lista)->push_back(hija);
-  return TRUE;
-}
-
-std::vector<HWND> Descendientes(HWND ventana) {
-  std::vector<HWND> todas;
-  EnumChildWindows(ventana, AnadirVentana, reinterpret_cast<LPARAM>(&todas));
-  return todas;
-}
-
 HWND PorTexto(HWND raiz, const std::wstring& texto) {
   for (HWND w : Descendientes(raiz)) {
     if (Texto(w) == texto) return w;
-  }
-  return nullptr;
-}
-
-// A top-level window of one process with a given class (and title, if given).
-HWND VentanaDelProceso(DWORD proceso, const wchar_t* clase, const wchar_t* titulo = nullptr) {
-  std::vector<HWND> todas;
-  EnumWindows(AnadirVentana, reinterpret_cast<LPARAM>(&todas));
-  for (HWND w : todas) {
-    DWORD duenno = 0;
-    GetWindowThreadProcessId(w, &duenno);
-    if (duenno == proceso && Clase(w) == clase && (titulo == nullptr || Texto(w) == titulo)) {
-      return w;
-    }
   }
   return nullptr;
 }
@@ -693,18 +659,22 @@ HWND TextoDeLaCaja(HWND caja) {
     return ::testing::AssertionFailure() << "no line holds " << U8(entero) << " whole:\n"
                                          << U8(dicho);
   }
-  RECT cliente;
-  GetClientRect(texto, &cliente);
-  HDC dc = GetDC(texto);
-  const HGDIOBJ antes = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(texto, WM_GETFONT, 0, 0)));
+  // The box sized its text to the lines it draws, in the system's message
+  // font (a font of another process cannot be measured from here).
+  NONCLIENTMETRICSW metricas = {};
+  metricas.cbSize = sizeof metricas;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metricas, &metricas, 0);
+  HFONT fuente = CreateFontIndirectW(&metricas.lfMessageFont);
+  HDC dc = GetDC(nullptr);
+  const HGDIOBJ antes = SelectObject(dc, fuente);
   TEXTMETRICW medidas = {};
   GetTextMetricsW(dc, &medidas);
-  RECT dibujado = {0, 0, cliente.right, 0};
-  const UINT sinPrefijo = (GetWindowLongW(texto, GWL_STYLE) & SS_NOPREFIX) ? DT_NOPREFIX : 0;
-  DrawTextW(dc, dicho.c_str(), -1, &dibujado, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | sinPrefijo);
   SelectObject(dc, antes);
-  ReleaseDC(texto, dc);
-  const long enPantalla = dibujado.bottom / std::max<long>(1, medidas.tmHeight);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(fuente);
+  RECT cliente;
+  GetClientRect(texto, &cliente);
+  const long enPantalla = (cliente.bottom + medidas.tmHeight / 2) / std::max<long>(1, medidas.tmHeight);
   if (enPantalla != static_cast<long>(lineas.size())) {
     return ::testing::AssertionFailure() << lineas.size() << " lines drawn as " << enPantalla << " at "
                                          << cliente.right << " pixels:\n" << U8(dicho);
@@ -771,8 +741,10 @@ TEST_F(Acoplado, HelpWithoutABrowserSaysWhereItIsWhole) {
 // one line (a message box broke it as "'C:" / "\QORDA'").
 TEST_F(Acoplado, ACutFileIsToldInTheSchoolsWordsWithItsPathWhole) {
   CrearPadre(0, 0, 900, 600);
+  std::error_code error;
+  fs::create_directories(kQorda, error);
   TempFolder temporal;
-  const fs::path carpeta = temporal / L"Horarios del curso 2025-2026" / L"copia desde la memoria USB";
+  const fs::path carpeta = temporal.Path() / L"Horarios del curso 2025-2026" / L"copia desde la memoria USB";
   fs::create_directories(carpeta);
   const fs::path cortado = carpeta / L"instituto.xml";
   const std::string entero = ReadBytes(fs::path(RutaWindows(PONTEXA_SOURCE_DIR "/ejemplos/saga/instituto.xml")));
