@@ -72,8 +72,9 @@ void AyudaHtml::Abrir(std::optional<int> contexto) {
   } catch (const pontexa::Error& fallo) {
     // Whatever stopped the means, the help is still there to open by hand.
     std::string texto = fallo.what();
-    const std::string donde = lugar_(apertura.archivo);
-    if (texto.find(donde) == std::string::npos) texto += ". La ayuda está en " + donde;
+    if (texto.find(LugarCitado(apertura.archivo)) == std::string::npos) {
+      texto += ". La ayuda está en " + lugar_(apertura.archivo);
+    }
     throw pontexa::Error(texto);
   }
 }

@@ -144,8 +144,8 @@ std::unique_ptr<QFileDialog> CrearDialogoArchivo(QWidget* padre, const OpcionesA
 }
 
 std::unique_ptr<QMessageBox> CrearCaja(QWidget* padre, QMessageBox::Icon icono, const QString& texto) {
-  // Broken at blanks by the program, and never as rich text: a message may
-  // name "<document>".
+  // Broken at blanks by the program, and never taken for rich text: a
+  // message may quote a value or a name with '<' in it.
   const QString lineas = QString::fromStdString(PartirEnLineas(texto.toStdString()));
   auto caja = std::make_unique<QMessageBox>(icono, QString::fromUtf8(kTituloAplicacion), lineas, QMessageBox::Ok, padre);
   caja->setTextFormat(Qt::PlainText);
