@@ -16,6 +16,8 @@ bool ExisteArchivo(const std::filesystem::path& archivo) {
 
 }  // namespace
 
+std::string LugarCitado(const std::filesystem::path& lugar) { return platform::Quoted(lugar); }
+
 std::filesystem::path UbicarAyuda(const std::filesystem::path& junto) {
   if (ExisteArchivo(junto)) return junto;
   const std::filesystem::path compartido = junto.parent_path().parent_path() / "share" / "pontexa" / junto.filename();
@@ -31,7 +33,7 @@ std::filesystem::path PaginaDeAyuda(const std::filesystem::path& archivoAyuda, [
 }
 
 AperturaDeAyuda ElegirApertura(const std::vector<MedioDeAyuda>& medios, const std::filesystem::path& archivoAyuda,
-                               std::optional<int> contexto) {
+                               std::optional<int> contexto, const NombrarLugar& lugar) {
   const std::filesystem::path pagina = PaginaDeAyuda(archivoAyuda, contexto);
   for (const MedioDeAyuda& medio : medios) {
     switch (medio.tipo) {
@@ -48,18 +50,33 @@ AperturaDeAyuda ElegirApertura(const std::vector<MedioDeAyuda>& medios, const st
     }
   }
   if (medios.empty()) {
-    std::string texto = "No hay ningún programa para mostrar la ayuda: instale un navegador o un visor de archivos CHM";
-    if (ExisteArchivo(pagina)) texto += ". La ayuda está en " + platform::Quoted(pagina);
+    // Where it is, whole, so that it can still be opened by hand.
+    std::string texto = "No hay ningún programa que muestre la ayuda: instale un navegador";
+    if (ExisteArchivo(pagina)) {
+      texto += ". La ayuda está en " + lugar(pagina);
+    } else if (ExisteArchivo(archivoAyuda)) {
+      texto += ". La ayuda está en " + lugar(archivoAyuda);
+    }
     throw pontexa::Error(texto);
   }
   if (!ExisteArchivo(archivoAyuda)) {
-    throw pontexa::Error("No se encuentra el archivo de ayuda " + platform::Quoted(archivoAyuda));
+    throw pontexa::Error("No se encuentra el archivo de ayuda " + lugar(archivoAyuda));
   }
-  throw pontexa::Error("No se encuentra la página de ayuda " + platform::Quoted(pagina));
+  throw pontexa::Error("No se encuentra la página de ayuda " + lugar(pagina));
 }
 
 void AyudaHtml::Abrir(std::optional<int> contexto) {
-  abridor_(ElegirApertura(medios_(), UbicarAyuda(archivo_), contexto));
+  const AperturaDeAyuda apertura = ElegirApertura(medios_(), UbicarAyuda(archivo_), contexto, lugar_);
+  try {
+    abridor_(apertura);
+  } catch (const pontexa::Error& fallo) {
+    // Whatever stopped the means, the help is still there to open by hand.
+    std::string texto = fallo.what();
+    if (texto.find(LugarCitado(apertura.archivo)) == std::string::npos) {
+      texto += ". La ayuda está en " + lugar_(apertura.archivo);
+    }
+    throw pontexa::Error(texto);
+  }
 }
 
 }  // namespace pontexa::app

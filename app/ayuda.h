@@ -55,11 +55,17 @@ struct AperturaDeAyuda {
   friend bool operator==(const AperturaDeAyuda&, const AperturaDeAyuda&) = default;
 };
 
+// How a message names a place of the help for the person who reads it:
+// quoted, and under Wine with the Linux path beside it.
+using NombrarLugar = std::function<std::string(const std::filesystem::path&)>;
+std::string LugarCitado(const std::filesystem::path& lugar);
+
 // The first of `medios` (in the system's order of preference) whose file
 // exists. Throws pontexa::Error naming the help file when neither it nor its
-// pages exist, or saying what to install when the system has no means.
+// pages exist, or, when the system has no means, saying what to install and
+// where the help is, so that it can be opened by hand.
 AperturaDeAyuda ElegirApertura(const std::vector<MedioDeAyuda>& medios, const std::filesystem::path& archivoAyuda,
-                               std::optional<int> contexto);
+                               std::optional<int> contexto, const NombrarLugar& lugar = LugarCitado);
 
 // Each system's part, defined by its view.
 // The means of this system, in order of preference.
@@ -67,16 +73,21 @@ std::vector<MedioDeAyuda> MediosDelSistema();
 // Opens as chosen; throws pontexa::Error in the system's words when it cannot.
 void AbrirEnElSistema(const AperturaDeAyuda& apertura);
 
+// How this system's messages name a place of the help (LugarCitado, or
+// Wine's own), defined by its view.
+std::string LugarEnElSistema(const std::filesystem::path& lugar);
+
 // The help of "SAGA.chm": the table of contents ("F1 AYUDA") and topics by
-// context number (F1).
+// context number (F1). Either the help shows, or the error says where it is.
 class AyudaHtml : public Ayuda {
  public:
   using Medios = std::function<std::vector<MedioDeAyuda>()>;
   using Abridor = std::function<void(const AperturaDeAyuda&)>;
 
-  // The program passes MediosDelSistema and AbrirEnElSistema; tests their own.
-  AyudaHtml(std::filesystem::path archivo, Medios medios, Abridor abridor)
-      : archivo_(std::move(archivo)), medios_(std::move(medios)), abridor_(std::move(abridor)) {}
+  // The program passes MediosDelSistema, AbrirEnElSistema and
+  // LugarEnElSistema; tests their own.
+  AyudaHtml(std::filesystem::path archivo, Medios medios, Abridor abridor, NombrarLugar lugar = LugarCitado)
+      : archivo_(std::move(archivo)), medios_(std::move(medios)), abridor_(std::move(abridor)), lugar_(std::move(lugar)) {}
   void Contenido() override { Abrir(std::nullopt); }
   void Tema(int contexto) override { Abrir(contexto); }
 
@@ -85,6 +96,7 @@ class AyudaHtml : public Ayuda {
   std::filesystem::path archivo_;
   Medios medios_;
   Abridor abridor_;
+  NombrarLugar lugar_;
 };
 
 }  // namespace pontexa::app

@@ -98,7 +98,7 @@ ExportError HorasFueraDeRango(const AsignadaEnCurso& asignada, std::string_view 
                               std::string_view horas) {
   return ExportError("Las horas " + Citar(horas) + " de la asignatura " + Citar(asignada.idAsignatura) +
                      " (código " + Citar(codigoAsignatura) + "), asignada al grupo " + Citar(asignada.idGrupo) +
-                     ", no caben en un entero de 32 bits; no se ha cambiado ninguna tabla");
+                     ", no caben en un entero de 32 bits");
 }
 
 }  // namespace pontexa::exportacion

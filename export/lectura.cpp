@@ -28,7 +28,7 @@ std::string IdObligatorio(const saga::Document& documento, const saga::Element& 
   mensaje += " número " + text::FormatInteger(static_cast<std::int64_t>(posicion.numero));
   if (!posicion.contexto.empty()) mensaje += " " + posicion.contexto;
   mensaje += " (línea " + text::FormatInteger(static_cast<std::int64_t>(elemento.Line())) + " de '" +
-             NombreDeArchivo(documento.Path()) + "'); no se ha cambiado ninguna tabla";
+             NombreDeArchivo(documento.Path()) + "')";
   throw ExportError(mensaje);
 }
 

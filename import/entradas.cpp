@@ -197,7 +197,7 @@ class Importador::Entradas {
     importador_.Fallar(
         ImportError("DIASHORAST no define ningún día y SOLUC coloca sesiones (la primera en su registro " +
                     Numero(soluc_.RecordNumber()) +
-                    "): resuelva el horario en Mirvane antes de importar; el archivo de SAGA no se ha cambiado"),
+                    "): resuelva el horario en Mirvane antes de importar"),
         "sin_dias", {DatoTexto("tabla", "DIASHORAST"), DatoNumero("registro", soluc_.RecordNumber())});
   }
 

@@ -51,7 +51,7 @@ const char* Describe(pugi::xml_parse_status status) {
 
 [[noreturn]] void FailAt(const DocumentState& state, std::size_t offset, const std::string& description) {
   const auto [line, column] = state.Locate(offset);
-  throw DocumentError(detail::NotValidXml(state.path) + ": " + detail::Position(line, column) + ": " + description);
+  throw DocumentError(detail::NotValidXmlAt(state.path, line, column) + ": " + description);
 }
 
 // Gives "<a></a>" an empty text child, so that it is written back in that

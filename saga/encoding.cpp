@@ -101,7 +101,7 @@ std::string DecodeUtf16(const std::string& bytes, std::size_t start, bool little
       }
     }
     if (u >= 0xD800 && u <= 0xDFFF)
-      throw DocumentError(NotValidXml(displayName) + ": " + Position(line, (at - start) / 2 - lineStart + 1) +
+      throw DocumentError(NotValidXmlAt(displayName, line, (at - start) / 2 - lineStart + 1) +
                           ": el texto UTF-16 tiene media pareja de sustitutos suelta");
     platform::AppendUtf8(out, char32_t{u});
   }

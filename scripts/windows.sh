@@ -351,6 +351,18 @@ PY
   [ -f "$destino/Mirvane.ini" ] && [ -f "$destino/Mirvane.exe" ] && [ -f "$destino/ayuda/mirvane.htm" ] ||
     fallo "el desinstalador ha borrado archivos de Mirvane"
   rm -rf "$destino" "$prueba"
+
+  # As a person goes through it, on an X server of its own: the warning for
+  # a folder without Mirvane, and "Abrir Pontexa ahora" on the finish page
+  # (tests/app/win32/instalador_test.cpp; its pictures beside the test).
+  log "instalador con sus ventanas: aviso sin Mirvane, «Abrir Pontexa ahora»"
+  local salida
+  if ! salida="$(PONTEXA_INSTALADOR="$build/Pontexa-$v-instalar.exe" "$root/tests/app/win32/con_xvfb.sh" \
+    "$(wine_loader)" "$build/tests/app/win32/pontexa_app_win32_tests.exe" --gtest_filter='Instalador.*' 2>&1)" ||
+    ! grep -q '^\[  PASSED  \] 2 tests' <<<"$salida"; then
+    echo "$salida" >&2
+    fallo "el instalador, con sus ventanas, no avisa o no abre Pontexa como debe"
+  fi
   log "distribución probada: $nombre.zip y Pontexa-$v-instalar.exe"
 }
 

@@ -56,9 +56,11 @@ bool ComprobarRaiz(Ejecucion& ejecucion, const saga::Document& documento) {
   if (!raiz || raiz.Name() == "document") return true;
   const std::string nombre = text::AnsiToUtf8(raiz.Name());
   const fs::path& archivo = ejecucion.Pedida().archivo;
+  // In the school's words first; the element's name, for whoever looks
+  // closer, says what kind of file it is.
   ejecucion.Refusar({"raiz_no_document",
-                     "El archivo " + platform::Quoted(archivo) + " no es un archivo de intercambio de SAGA: su elemento raíz es '" +
-                         nombre + "', no 'document'",
+                     "El archivo " + platform::Quoted(archivo) + " no es un archivo de intercambio de SAGA, sino otro tipo de "
+                         "archivo XML ('" + nombre + "'): elija el archivo que exportó SAGA",
                      Datos(DatoTexto("archivo", platform::Utf8(archivo)), DatoTexto("raiz", nombre))});
   return false;
 }
@@ -205,8 +207,7 @@ void ComprobarCentro(Ejecucion& ejecucion, const saga::Document& documento,
                            " no son del centro del archivo de SAGA " + platform::Quoted(peticion.archivo) +
                            ": ninguno de los grupos, profesores y asignaturas que escribiría la importación (" +
                            std::to_string(total) +
-                           ") está en él. Elija el archivo de SAGA del que se exportaron esas tablas; el archivo no se "
-                           "ha cambiado",
+                           ") está en él. Elija el archivo de SAGA del que se exportaron esas tablas",
                        Datos(DatoTexto("archivo", platform::Utf8(peticion.archivo)),
                              DatoTexto("carpeta", platform::Utf8(peticion.carpeta)), DatoNumero("nombrados", total))});
     return;

@@ -1,6 +1,7 @@
 #include "transferencia/detail/copia_en_curso.h"
 
 #include "platform/utf8_path.h"
+#include "tables/table_replacement.h"
 
 namespace pontexa::transferencia {
 namespace {
@@ -30,6 +31,21 @@ CopiaEnCurso::CopiaEnCurso(Ejecucion& ejecucion, std::string direccion, std::str
 
 CopiaEnCurso::~CopiaEnCurso() {
   if (!terminada_) (void)copia_.Terminar();
+}
+
+void CopiaEnCurso::TrasFallar() {
+  // A switch left half done changed the folder even where its new tables
+  // hold the old bytes; the next transfer finishes it. The folder is still
+  // this run's: no other transfer can have left a journal since.
+  if (ejecucion_.Pedida().direccion != Direccion::Exportar) return;
+  try {
+    // Its journal says so; files staged and never switched do not.
+    using Accion = tables::PendingReplacement::Action;
+    const Accion pendiente = tables::InspectInterruptedReplacement(ejecucion_.Pedida().carpeta).action;
+    if (pendiente != Accion::None && pendiente != Accion::DiscardLeftovers) ejecucion_.SustituyoAlgo();
+  } catch (const pontexa::Error&) {
+    ejecucion_.SustituyoAlgo();  // what is there cannot be told: not "nothing"
+  }
 }
 
 void CopiaEnCurso::Terminar() {

@@ -35,7 +35,7 @@ void Exportar(Ejecucion& ejecucion) {
                                }).registros;
   // The switch keeps a copy of the tables it replaces (where a link points)
   // just before its commit point.
-  reemplazo.Commit(&copia.Guardian());
+  copia.Sustituir([&] { reemplazo.Commit(&copia.Guardian()); });
   copia.Terminar();
   // Each new table stands as TABLE.DBF, whatever the letter case of the old.
   for (const tables::TableLayout* layout : intercambio::TablasExportadas()) {

@@ -20,9 +20,12 @@ class NoExisteArchivo : public pontexa::Error {
 };
 
 // A real run returns what it did, or throws pontexa::Error (NoExisteArchivo
-// first of all) with the tables and the SAGA file exactly as they were. A
-// dry run returns in every case; the errors went to the observer and are
-// counted in Resultado::errores.
+// first of all) with the tables and the SAGA file exactly as they were; the
+// message then ends "No se ha cambiado nada." ("No existe archivo" aside,
+// which stays the dialog's text). A failure past the commit point that
+// replaced something all the same (a switch left half done) keeps its own
+// words. A dry run returns in every case; the errors went to the observer
+// and are counted in Resultado::errores.
 Resultado Transferir(const Peticion& peticion);
 
 }  // namespace pontexa::transferencia

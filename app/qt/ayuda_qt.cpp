@@ -56,6 +56,8 @@ std::vector<MedioDeAyuda> MediosDelSistema() {
   return medios;
 }
 
+std::string LugarEnElSistema(const std::filesystem::path& lugar) { return LugarCitado(lugar); }
+
 void AbrirEnElSistema(const AperturaDeAyuda& apertura) {
   // Started on its own: the help stays open after the dialog ends.
   if (apertura.medio.programa.empty() ||

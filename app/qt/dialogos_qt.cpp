@@ -8,17 +8,20 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
+#include <QScreen>
 #include <QSplitter>
 #include <QStringList>
 #include <QTextEdit>
 #include <QTreeView>
 
 #include "app/aplicacion.h"
+#include "app/lineas_de_caja.h"
 #include "app/qt/rutas.h"
 
 namespace pontexa::app {
@@ -93,6 +96,9 @@ constexpr int kAltoDialogoArchivo = 460;
 // title in a bold font a fifth larger than the box's.
 constexpr int kBarraDeTituloSinTexto = 160;
 
+// What a message box puts beside its text's label: its icon and margins.
+constexpr int kMargenDeLaCaja = 120;
+
 // The details' area: columns and lines of its fixed-width font.
 constexpr int kColumnasDeDetalles = 100;
 constexpr int kLineasDeDetalles = 20;
@@ -102,6 +108,20 @@ int AnchoParaElTitulo(const QMessageBox& caja) {
   fuente.setBold(true);
   fuente.setPixelSize(QFontInfo(caja.font()).pixelSize() * 6 / 5);
   return QFontMetrics(fuente).horizontalAdvance(caja.windowTitle()) + kBarraDeTituloSinTexto;
+}
+
+// As wide as the text's widest line, so that Qt, which would break a line
+// wherever Unicode allows (inside a path too), breaks none; within the
+// screen, where a path longer than it is has to break after all.
+int AnchoDeLasLineas(const QLabel& etiqueta, const QString& lineas, const QWidget* padre) {
+  const QFontMetrics medidas(etiqueta.font());
+  int ancho = 0;
+  for (const QString& linea : lineas.split(QLatin1Char('\n'))) ancho = std::max(ancho, medidas.horizontalAdvance(linea));
+  // A character's worth more: what the label keeps inside its edges.
+  ancho += medidas.averageCharWidth();
+  const QScreen* pantalla = padre != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
+  if (pantalla != nullptr) ancho = std::min(ancho, pantalla->availableGeometry().width() - kMargenDeLaCaja);
+  return ancho;
 }
 
 }  // namespace
@@ -124,11 +144,15 @@ std::unique_ptr<QFileDialog> CrearDialogoArchivo(QWidget* padre, const OpcionesA
 }
 
 std::unique_ptr<QMessageBox> CrearCaja(QWidget* padre, QMessageBox::Icon icono, const QString& texto) {
-  auto caja = std::make_unique<QMessageBox>(icono, QString::fromUtf8(kTituloAplicacion), texto, QMessageBox::Ok, padre);
+  // Broken at blanks by the program, and never taken for rich text: a
+  // message may quote a value or a name with '<' in it.
+  const QString lineas = QString::fromStdString(PartirEnLineas(texto.toStdString()));
+  auto caja = std::make_unique<QMessageBox>(icono, QString::fromUtf8(kTituloAplicacion), lineas, QMessageBox::Ok, padre);
+  caja->setTextFormat(Qt::PlainText);
   // The box sizes itself from its layout whenever it is shown or laid out
   // again (details added, say); the text's label stays, and with it this.
   if (auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-    etiqueta->setMinimumWidth(AnchoParaElTitulo(*caja));
+    etiqueta->setMinimumWidth(std::max(AnchoParaElTitulo(*caja), AnchoDeLasLineas(*etiqueta, lineas, padre)));
   }
   return caja;
 }

@@ -25,7 +25,7 @@ int EjecutarPrograma(int& argc, char** argv, OpcionesDelPrograma opciones) {
   const std::vector<std::string> parametros(argv + 1, argv + argc);
 
   const fs::path carpetaPrograma = platform::ExecutablePath().parent_path();
-  AyudaHtml ayuda(carpetaPrograma / kArchivoAyuda, MediosDelSistema, AbrirEnElSistema);
+  AyudaHtml ayuda(carpetaPrograma / kArchivoAyuda, MediosDelSistema, AbrirEnElSistema, LugarEnElSistema);
   PrepararAplicacion();
 
   // Declared before the form: the foreign parent window outlives it.

@@ -94,6 +94,56 @@ bool EnDialogoDeTareas(const CajaConDetalles& caja) {
   return SUCCEEDED(funcion(&config, &pulsado, nullptr, nullptr));
 }
 
+// The client width, in a task dialog's units (a quarter of its font's mean
+// character), that holds the widest line of `texto` beside the main icon,
+// within the screen's work area: the dialog breaks no line that fits.
+UINT AnchoSinPartir(HWND dueno, const std::wstring& texto, bool conIcono) {
+  NONCLIENTMETRICSW metricas = {};
+  metricas.cbSize = sizeof metricas;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metricas, &metricas, 0)) return 0;
+  HFONT fuente = CreateFontIndirectW(&metricas.lfMessageFont);
+  HDC dc = GetDC(nullptr);
+  const HGDIOBJ antes = SelectObject(dc, fuente);
+  RECT lineas = {0, 0, 0, 0};
+  DrawTextW(dc, texto.c_str(), static_cast<int>(texto.size()), &lineas, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+  // The mean character as dialogs measure it: the alphabet's width over 52.
+  static constexpr wchar_t kAlfabeto[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE alfabeto = {};
+  GetTextExtentPoint32W(dc, kAlfabeto, 52, &alfabeto);
+  SelectObject(dc, antes);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(fuente);
+  const LONG media = std::max<LONG>(1, (alfabeto.cx / 26 + 1) / 2);
+  // The icon and the margins beside and around the text, generously: each
+  // system lays them out its own way.
+  LONG pixeles = lineas.right + (conIcono ? GetSystemMetrics(SM_CXICON) : 0) + 12 * media;
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(dueno, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+    pixeles = std::min<LONG>(pixeles, monitor.rcWork.right - monitor.rcWork.left - 4 * media);
+  }
+  return static_cast<UINT>(std::max<LONG>(static_cast<LONG>(kAnchoMinimo), MulDiv(pixeles, 4, media) + 1));
+}
+
+bool EnDialogoDeTareas(HWND dueno, const std::wstring& titulo, const std::wstring& texto, bool error) {
+  const FuncionDialogoDeTareas funcion = DialogoDeTareas();
+  if (funcion == nullptr) return false;
+  const TASKDIALOG_BUTTON aceptar = {IDOK, L"Aceptar"};
+  TASKDIALOGCONFIG config = {};
+  config.cbSize = sizeof config;
+  config.hwndParent = dueno;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  config.pszWindowTitle = titulo.c_str();
+  config.pszMainIcon = error ? TD_ERROR_ICON : nullptr;
+  config.pszContent = texto.c_str();
+  config.cButtons = 1;
+  config.pButtons = &aceptar;
+  config.nDefaultButton = IDOK;
+  config.cxWidth = AnchoSinPartir(dueno, texto, error);
+  int pulsado = 0;
+  return SUCCEEDED(funcion(&config, &pulsado, nullptr, nullptr));
+}
+
 // --- The message box and its details window ---------------------------------
 
 struct Detalles {
@@ -238,6 +288,11 @@ void EnCajaYVentana(const CajaConDetalles& caja) {
 void MostrarCajaConDetalles(const CajaConDetalles& caja) {
   if (caja.dialogoDeTareas && EnDialogoDeTareas(caja)) return;
   EnCajaYVentana(caja);
+}
+
+void MostrarCaja(HWND dueno, const std::wstring& titulo, const std::wstring& texto, bool error) {
+  if (EnDialogoDeTareas(dueno, titulo, texto, error)) return;
+  MessageBoxW(dueno, texto.c_str(), titulo.c_str(), MB_OK | (error ? MB_ICONERROR : 0));
 }
 
 }  // namespace pontexa::app

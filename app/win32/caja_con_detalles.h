@@ -23,4 +23,10 @@ struct CajaConDetalles {
 // Returns once the box is confirmed.
 void MostrarCajaConDetalles(const CajaConDetalles& caja);
 
+// A box with one button and no details, its text broken into lines already
+// (PartirEnLineas): a task dialog as wide as the widest line, so that it
+// breaks none (a message box keeps a narrow width of its own, and breaks a
+// long line inside a path), else a message box. Returns once confirmed.
+void MostrarCaja(HWND dueno, const std::wstring& titulo, const std::wstring& texto, bool error);
+
 }  // namespace pontexa::app

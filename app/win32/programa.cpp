@@ -23,7 +23,7 @@ int EjecutarPrograma(int argc, char** argv, OpcionesWin32 opciones) {
   // control: all want this thread to be an OLE single-threaded apartment.
   const bool ole = SUCCEEDED(OleInitialize(nullptr));
   const fs::path carpetaPrograma = platform::ExecutablePath().parent_path();
-  AyudaHtml ayuda(carpetaPrograma / kArchivoAyuda, MediosDelSistema, AbrirEnElSistema);
+  AyudaHtml ayuda(carpetaPrograma / kArchivoAyuda, MediosDelSistema, AbrirEnElSistema, LugarEnElSistema);
   TransferenciasDelNucleo transferencias;
   OpcionesDelPrograma& programa = opciones.programa;
   fs::path archivoEstado =

@@ -8,6 +8,7 @@
 
 #include "app/aplicacion.h"
 #include "app/ayuda.h"
+#include "app/lineas_de_caja.h"
 #include "app/win32/caja_con_detalles.h"
 #include "platform/utf8_path.h"
 #include "platform/wide_text.h"
@@ -397,16 +398,16 @@ std::optional<std::filesystem::path> VentanaPrincipal::ElegirArchivo(const Opcio
   return std::filesystem::path(nombre);
 }
 
-void VentanaPrincipal::Caja(const std::string& texto, UINT icono) {
-  MessageBoxW(Dueno(), Ancho(texto).c_str(), Ancho(kTituloAplicacion).c_str(), MB_OK | icono);
+void VentanaPrincipal::Caja(const std::string& texto, bool error) {
+  MostrarCaja(Dueno(), Ancho(kTituloAplicacion), Ancho(PartirEnLineas(texto)), error);
 }
 
 void VentanaPrincipal::MostrarMensaje(const std::string& texto, const std::string& detalles) {
-  if (detalles.empty()) return Caja(texto, 0);
+  if (detalles.empty()) return Caja(texto, false);
   MostrarCajaConDetalles({Dueno(), Ancho(kTituloAplicacion), Ancho(texto), Ancho(detalles), entorno_.dialogoDeTareas});
 }
 
-void VentanaPrincipal::MostrarError(const std::string& texto) { Caja(texto, MB_ICONERROR); }
+void VentanaPrincipal::MostrarError(const std::string& texto) { Caja(texto, true); }
 
 void VentanaPrincipal::CursorDeEspera(bool activo) {
   espera_ = activo;

@@ -72,9 +72,9 @@ class VentanaPrincipal : public Vista {
   void DibujarBoton(const DRAWITEMSTRUCT& boton);
   void Pulsado(int id);
   void Centrar();
-  // A message box with the application's title and one button, over the
-  // dialog once it shows: every box of this view goes through here.
-  void Caja(const std::string& texto, UINT icono);
+  // A box with the application's title and one button, over the dialog once
+  // it shows, its lines broken at blanks only: every box without details.
+  void Caja(const std::string& texto, bool error);
   // The window the boxes stand over: none while the dialog is hidden.
   HWND Dueno() const;
   // Handles the keys a dialog handles: Tab, Enter, Alt+S, F1.

@@ -52,11 +52,15 @@ ShowInstDetails show
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Elija la carpeta de Mirvane, la que contiene su programa: Mirvane abre Pontexa desde ella y lee allí el archivo de estado Mirvane.ini."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Carpeta de Mirvane"
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SaltarSiYaElegida
-!define MUI_PAGE_CUSTOMFUNCTION_LEAVE ComprobarPermisos
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE ComprobarCarpeta
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "Pontexa está instalado"
 !define MUI_FINISHPAGE_TEXT "Pontexa ${VERSION} está en $INSTDIR.$\r$\n$\r$\nMirvane lo abre al exportar o importar; también puede abrirlo a mano desde el menú Inicio («Pontexa»)."
+; The dialog by hand, at once, for whoever wants to see it work.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Abrir Pontexa ahora"
+!define MUI_FINISHPAGE_RUN_FUNCTION AbrirPontexa
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_LANGUAGE "Spanish"
 
@@ -82,6 +86,44 @@ Function .onInit
   ${If} ${Silent}
     Call ComprobarPermisos
   ${EndIf}
+FunctionEnd
+
+; Mirvane's folder holds its program (Mirvane.exe, or another Mirvane*.exe
+; of its versions) or its settings Mirvane.ini: $R9 is 1 when $INSTDIR
+; holds either.
+Function HayMirvane
+  StrCpy $R9 0
+  ${If} ${FileExists} "$INSTDIR\Mirvane.ini"
+    StrCpy $R9 1
+    Return
+  ${EndIf}
+  ClearErrors
+  FindFirst $R0 $R1 "$INSTDIR\Mirvane*.exe"
+  ${IfNot} ${Errors}
+  ${AndIf} $R1 != ""
+    StrCpy $R9 1
+  ${EndIf}
+  FindClose $R0
+FunctionEnd
+
+; Leaving the folder's page: a folder without Mirvane is most likely a
+; mistake (Mirvane would never find Pontexa there), but it may be meant (a
+; copy for pontexa-cli alone): the user is warned and decides.
+Function ComprobarCarpeta
+  Call HayMirvane
+  ${If} $R9 == 0
+    ; The folder on a line of its own: a message box breaks a long line
+    ; wherever it can, inside a path too.
+    MessageBox MB_ICONEXCLAMATION|MB_YESNO|MB_DEFBUTTON2 "En la carpeta$\r$\n$INSTDIR$\r$\nno está Mirvane: no tiene su programa (Mirvane*.exe) ni su archivo Mirvane.ini.$\r$\n$\r$\nMirvane abre Pontexa desde su propia carpeta; instalado aquí, Mirvane no lo encontrará.$\r$\n$\r$\n¿Instalar aquí de todos modos?" /SD IDYES IDYES seguir
+    Abort
+    seguir:
+  ${EndIf}
+  Call ComprobarPermisos
+FunctionEnd
+
+; The dialog by hand, as the Start menu's "Pontexa" opens it.
+Function AbrirPontexa
+  Exec '"$INSTDIR\Pontexa.exe"'
 FunctionEnd
 
 ; The copy started as administrator already has its folder.

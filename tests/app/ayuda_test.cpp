@@ -138,12 +138,57 @@ INSTANTIATE_TEST_SUITE_P(
         Fallo{"NadaInstalado", kWindows, false, false, "No se encuentra el archivo de ayuda %c"},
         Fallo{"WindowsSinChm", kWindows, false, true, "No se encuentra el archivo de ayuda %c"},
         Fallo{"NavegadorSinPaginas", {kXdgOpen}, true, false, "No se encuentra la página de ayuda %p"},
+        // Nothing to show it with (Wine without a browser underneath too):
+        // where it is, whole, to open by hand.
         Fallo{"SinProgramas", {}, true, true,
-              "No hay ningún programa para mostrar la ayuda: instale un navegador o un visor de archivos CHM. "
-              "La ayuda está en %p"},
+              "No hay ningún programa que muestre la ayuda: instale un navegador. La ayuda está en %p"},
         Fallo{"SinProgramasNiPaginas", {}, true, false,
-              "No hay ningún programa para mostrar la ayuda: instale un navegador o un visor de archivos CHM"}),
+              "No hay ningún programa que muestre la ayuda: instale un navegador. La ayuda está en %c"},
+        Fallo{"SinProgramasNiAyuda", {}, false, false, "No hay ningún programa que muestre la ayuda: instale un navegador"}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// Whatever stops the means the system has (no HTML Help installed, a browser
+// that cannot start), the message says where the help is, in the system's
+// words for a place, once.
+struct FalloDelMedio {
+  const char* nombre;
+  std::vector<MedioDeAyuda> medios;
+  bool nombraElLugar;  // the means' own message names the file already
+};
+
+class MedioQueFalla : public ::testing::TestWithParam<FalloDelMedio> {};
+
+TEST_P(MedioQueFalla, TheMessageSaysWhereTheHelpIs) {
+  TempFolder carpeta;
+  const fs::path chm = carpeta / "SAGA.chm";
+  WriteBytes(chm, "ITSF");
+  fs::create_directories(carpeta / "ayuda");
+  WriteBytes(carpeta / "ayuda" / "index.htm", "<html></html>");
+  const auto lugar = [](const fs::path& p) { return "'" + Utf8(p) + "' (en Linux, '/x')"; };
+  fs::path abierto;
+  AyudaHtml ayuda(
+      chm, [&] { return GetParam().medios; },
+      [&](const AperturaDeAyuda& a) {
+        abierto = a.archivo;
+        throw pontexa::Error(GetParam().nombraElLugar ? "No se puede abrir la ayuda " + lugar(a.archivo)
+                                                      : std::string("No está instalado el visor"));
+      },
+      lugar);
+  try {
+    ayuda.Tema(1);
+    ADD_FAILURE() << "no error";
+  } catch (const pontexa::Error& e) {
+    EXPECT_EQ(std::string(e.what()), GetParam().nombraElLugar
+                                         ? "No se puede abrir la ayuda " + lugar(abierto)
+                                         : "No está instalado el visor. La ayuda está en " + lugar(abierto));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Medios, MedioQueFalla,
+                         ::testing::Values(FalloDelMedio{"VisorQueNoHay", kWindows, false},
+                                           FalloDelMedio{"NavegadorQueNoArranca", kWine, true},
+                                           FalloDelMedio{"VisorChmQueNoArranca", {kXchm}, true}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 // The package installs the executables in bin/ and the help in share/pontexa/.
 TEST(UbicacionDeLaAyuda, FoundBesideTheProgramElseInTheInstalledShare) {

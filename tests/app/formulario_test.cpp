@@ -233,8 +233,8 @@ TEST_F(ConElServicio, AFileWhoseRootIsNotDocumentIsRefusedInBothDirections) {
     importar ? form.BImportarClick() : form.BExportarClick();
   }
   const std::string esperado = "El archivo '" + Utf8(saga_) +
-                               "' no es un archivo de intercambio de SAGA: su elemento raíz es 'configuracion', no "
-                               "'document'";
+                               "' no es un archivo de intercambio de SAGA, sino otro tipo de archivo XML "
+                               "('configuracion'): elija el archivo que exportó SAGA. No se ha cambiado nada.";
   EXPECT_EQ(vista_.errores, (std::vector<std::string>{esperado, esperado}));
   EXPECT_TRUE(vista_.mensajes.empty());
   EXPECT_EQ(ReadBytes(saga_), "<?xml version=\"1.0\"?>\n<configuracion><valor>1</valor></configuracion>\n");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -208,10 +209,96 @@ TEST(Ayuda, RecuperarLosDatosAnterioresSeAlcanzaDesdeDondeSeHablaDeTransferir) {
   EXPECT_NE(pagina.find("charset=windows-1252"), std::string::npos);
   EXPECT_NE(pagina.find("<title>Recuperar los datos anteriores</title>"), std::string::npos);
   EXPECT_NE(pagina.find("Volver atr\xE1s a mano"), std::string::npos);  // "á" in Windows-1252
-  EXPECT_NE(pagina.find("pontexa-cli deshacer"), std::string::npos);
+  EXPECT_NE(pagina.find("pontexa-cli.exe\" deshacer"), std::string::npos);
   for (const char* archivo : {"contenido.hhc", "indice.hhk", "index.htm", "exportar.htm", "importar.htm",
                               "mensajes.htm", "SAGA.hhp"}) {
     EXPECT_NE(Fuente(archivo).find("recuperar.htm"), std::string::npos) << archivo;
+  }
+}
+
+// What a person reads of a help file: the text between its tags and the
+// values of its attributes (the contents' and the index's entries are
+// values), with the character references an HTML reader resolves.
+std::string LoQueSeLee(const std::string& html) {
+  std::string leido;
+  bool enEtiqueta = false;
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    const char c = html[i];
+    if (!enEtiqueta && c == '<') {
+      enEtiqueta = true;
+      leido += ' ';
+    } else if (enEtiqueta && c == '>') {
+      enEtiqueta = false;
+      leido += ' ';
+    } else if (enEtiqueta && html.compare(i, 7, "value=\"") == 0) {
+      const std::size_t fin = html.find('"', i + 7);
+      leido += ' ' + html.substr(i + 7, fin - i - 7) + ' ';
+      i = fin;
+    } else if (!enEtiqueta) {
+      leido += c;
+    }
+  }
+  for (const auto& [referencia, caracter] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""},
+                                              std::pair{"&#38;", "&"}, std::pair{"&amp;", "&"}}) {
+    for (std::size_t en = leido.find(referencia); en != std::string::npos; en = leido.find(referencia, en + 1)) {
+      leido.replace(en, std::string(referencia).size(), caracter);
+    }
+  }
+  return leido;
+}
+
+// The controls' accelerator marks are the toolkits' business: a help that
+// names "&Salir" shows an ampersand no button has.
+TEST(Ayuda, NingunTextoMuestraUnaMarcaDeTeclaRapida) {
+  std::vector<std::string> archivos = {"contenido.hhc", "indice.hhk"};
+  for (const std::string& pagina : Paginas()) {
+    if (pagina.size() > 4 && pagina.substr(pagina.size() - 4) == ".htm") archivos.push_back(pagina);
+  }
+  for (const std::string& archivo : archivos) {
+    const std::string leido = LoQueSeLee(Fuente(archivo));
+    for (std::size_t en = leido.find('&'); en != std::string::npos; en = leido.find('&', en + 1)) {
+      const auto siguiente = static_cast<unsigned char>(en + 1 < leido.size() ? leido[en + 1] : ' ');
+      // A letter, an accented one of Windows-1252 included.
+      const bool letra = std::isalpha(siguiente) != 0 || siguiente >= 0xC0;
+      EXPECT_FALSE(letra) << archivo << ": \"" << leido.substr(en, 20) << "\"";
+    }
+  }
+  EXPECT_EQ(LoQueSeLee("<b>&amp;Salir</b>").find("&S"), 2u);  // what the check is for
+}
+
+// The installer's folder for Pontexa, as its script names it.
+std::string CarpetaDelInstalador() {
+  const std::string guion = ReadBytes(pontexa::test_support::SourceDir() / "packaging" / "windows" / "pontexa.nsi");
+  const std::size_t en = guion.find("\nInstallDir \"");
+  if (en == std::string::npos) return {};
+  const std::size_t inicio = en + 13;
+  return guion.substr(inicio, guion.find('"', inicio) - inicio);
+}
+
+// Windows' console finds no pontexa-cli on its PATH, and "cd C:\..." from
+// another drive changes nothing: where the help shows the way back with it,
+// it shows the program where the installer puts it, quoted, and "cd /d".
+TEST(Ayuda, LaConsolaDeWindowsVaConLaRutaDelInstaladorYCdBarraD) {
+  const std::string carpeta = CarpetaDelInstalador();
+  ASSERT_FALSE(carpeta.empty());
+  const std::string programa = "\"" + carpeta + "\\pontexa-cli.exe\"";
+  for (const char* archivo : {"recuperar.htm", "pontexa-cli.htm"}) {
+    const std::string pagina = Fuente(archivo);
+    for (const char* orden : {" historial", " deshacer"}) {
+      EXPECT_NE(pagina.find(programa + orden), std::string::npos) << archivo << ": " << programa << orden;
+    }
+    EXPECT_NE(pagina.find("cd /d \"" + carpeta + "\""), std::string::npos) << archivo;
+  }
+  for (const std::string& pagina : Paginas()) {
+    const std::string leido = LoQueSeLee(Fuente(pagina));
+    for (std::size_t en = leido.find("cd "); en != std::string::npos; en = leido.find("cd ", en + 1)) {
+      if (en > 0 && std::isalpha(static_cast<unsigned char>(leido[en - 1]))) continue;  // "...cd " of a word
+      const std::string siguiente = leido.substr(en + 3, 3);
+      // A drive letter or a quoted path after "cd " wants /d.
+      if (siguiente.size() == 3 && (siguiente[0] == '"' || siguiente[1] == ':')) {
+        ADD_FAILURE() << pagina << ": \"" << leido.substr(en, 30) << "\"";
+      }
+    }
   }
 }
 

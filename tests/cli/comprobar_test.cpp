@@ -157,7 +157,8 @@ TEST_F(ComprobarCliTest, UnaRaizQueNoEsDocumentEsUnError) {
   const fs::path saga = tmp / "otra.xml";
   WriteBytes(saga, "<saga><subjects><subject id=\"1\" name=\"A\"/></subjects></saga>");
   const std::string mensaje = "El archivo '" + pontexa::platform::Utf8(saga) +
-                              "' no es un archivo de intercambio de SAGA: su elemento raíz es 'saga', no 'document'";
+                              "' no es un archivo de intercambio de SAGA, sino otro tipo de archivo XML ('saga'): elija "
+                              "el archivo que exportó SAGA";
   const Salida json = Ejecutar(tmp, "comprobar " + Exportar(saga) + " --formato json");
   EXPECT_EQ(json.codigo, 1) << json.out;
   EXPECT_THAT(json.out, HasSubstr("\"resultado\": \"error\""));
@@ -165,7 +166,7 @@ TEST_F(ComprobarCliTest, UnaRaizQueNoEsDocumentEsUnError) {
   for (const char* orden : {"exportar ", "importar "}) {
     const Salida real = Ejecutar(tmp, orden + Citado(saga) + " --carpeta " + Citado(carpeta));
     EXPECT_EQ(real.codigo, 1) << orden;
-    EXPECT_EQ(real.err, mensaje + "\n") << orden;
+    EXPECT_EQ(real.err, mensaje + ". No se ha cambiado nada.\n") << orden;
     EXPECT_EQ(real.out, "") << orden;
   }
   EXPECT_EQ(EstadoDe(carpeta), antes);

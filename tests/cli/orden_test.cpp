@@ -119,7 +119,7 @@ TEST(OrdenCli, AnExchangeFolderThatIsAFileIsCalledSo) {
   for (const char* orden : {"exportar", "importar"}) {
     const Ejecucion r = Cli({orden, Utf8(saga), "--carpeta", Utf8(archivo)});
     EXPECT_EQ(r.codigo, cli::kSalidaFallo) << orden;
-    EXPECT_EQ(r.err, mensaje + "\n") << orden;
+    EXPECT_EQ(r.err, mensaje + ". No se ha cambiado nada.\n") << orden;
     EXPECT_EQ(r.out, "") << orden;
     const Ejecucion comprobado = Cli({"comprobar", orden, Utf8(saga), "--carpeta", Utf8(archivo)});
     EXPECT_EQ(comprobado.codigo, cli::kSalidaFallo) << orden;

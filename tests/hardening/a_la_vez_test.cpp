@@ -192,7 +192,7 @@ TEST_F(ALaVez, CarpetaOcupadaMasDeLaEsperaFallaSinTocarNada) {
     const std::string nombrada = "'" + carpeta_.string() + "'";
     EXPECT_EQ(SinRetornos(r.output), "Esperando a que termine otra transferencia en la carpeta " + nombrada + "\n" +
                             "Otra transferencia de Pontexa está usando la carpeta " + nombrada +
-                            ". Inténtelo de nuevo cuando termine.\n");
+                            ". Inténtelo de nuevo cuando termine. No se ha cambiado nada.\n");
     EXPECT_GE(duracion, 4s);   // a few seconds,
     EXPECT_LT(duracion, 30s);  // and bounded
     EXPECT_EQ(Toma(carpeta_), antes);

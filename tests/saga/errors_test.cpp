@@ -36,10 +36,14 @@ TEST(LoadErrors, NotWellFormedNamesTheFileLineAndColumn) {
       {"<document\n>\n<a\n>\n<b\nx=\"1\"\nx=\"2\"/></a></document>", "línea 7, columna 1"},
       {"<document\r\n>\r\n<a\tx='1'\r\n>&bad;</a></document>", "línea 4, columna 2"},
   };
+  // What it is for a school first, then where, for whoever looks closer.
   for (const Case& c : cases) {
     const std::string message = ErrorOf(c.bytes);
-    EXPECT_EQ(message.rfind("El archivo 'malo.xml' no es un XML válido: ", 0), 0u) << message;
-    EXPECT_NE(message.find(c.position), std::string::npos) << message;
+    EXPECT_EQ(message.rfind("El archivo 'malo.xml' está dañado o incompleto (quizá se cortó al copiarlo): no es un XML "
+                            "válido en la " + c.position,
+                            0),
+              0u)
+        << message;
   }
 }
 
@@ -92,7 +96,11 @@ TEST(LoadErrors, ADeclarationThatDoesNotStartTheFileIsAnError) {
                                   "\n<?xml version=\"1.0\"?><document/>",
                                   "<?xml version=\"1.0\"?>\n<?xml version=\"1.0\"?>\n<document/>"}) {
     const std::string message = ErrorOf(bytes);
-    EXPECT_EQ(message.rfind("El archivo 'malo.xml' no es un XML válido: ", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("El archivo 'malo.xml' está dañado o incompleto (quizá se cortó al copiarlo): no es un "
+                            "XML válido en la línea ",
+                            0),
+              0u)
+        << message;
     EXPECT_NE(message.find("la declaración XML no está al principio del archivo"), std::string::npos) << message;
   }
   EXPECT_NO_THROW(Document::Parse("<?xml version=\"1.0\"?>\n<document/>", "bueno.xml"));

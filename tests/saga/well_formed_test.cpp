@@ -29,7 +29,10 @@ void ExpectRefused(const Malformed& c, const LoadOptions& options) {
   EXPECT_EQ(message.rfind("El archivo 'malo.xml' ", 0), 0u) << message;
   EXPECT_NE(message.find(c.message), std::string::npos) << message;
   if (!c.position.empty()) {
-    EXPECT_NE(message.find("no es un XML válido: " + c.position + ": "), std::string::npos) << message;
+    EXPECT_NE(message.find("está dañado o incompleto (quizá se cortó al copiarlo): no es un XML válido en la " +
+                           c.position + ": "),
+              std::string::npos)
+        << message;
   }
 }
 

@@ -36,12 +36,12 @@ TEST(OtroCentro, AnImportThatWouldNameNothingOfTheFileIsRefusedAndTheFileKept) {
       "Las tablas de la carpeta de intercambio '" + platform::Utf8(centro.Carpeta()) +
       "' no son del centro del archivo de SAGA '" + platform::Utf8(centro.Saga()) +
       "': ninguno de los grupos, profesores y asignaturas que escribiría la importación (69) está en él. Elija el "
-      "archivo de SAGA del que se exportaron esas tablas; el archivo no se ha cambiado";
+      "archivo de SAGA del que se exportaron esas tablas";
   try {
     transferencia::Transferir(centro.Pedir(Direccion::Importar));
     ADD_FAILURE() << "the import went on";
   } catch (const pontexa::Error& error) {
-    EXPECT_EQ(error.what(), mensaje);
+    EXPECT_EQ(error.what(), mensaje + ". No se ha cambiado nada.");
   }
   EXPECT_EQ(ReadBytes(centro.Saga()), kOtroCentro);
 

@@ -93,7 +93,8 @@ const Caso kCasos[] = {
      "raiz_no_document",
      [](const Peticion& p) {
        return "El archivo '" + platform::Utf8(p.archivo) +
-              "' no es un archivo de intercambio de SAGA: su elemento raíz es 'ajustes', no 'document'";
+              "' no es un archivo de intercambio de SAGA, sino otro tipo de archivo XML ('ajustes'): elija el archivo "
+              "que exportó SAGA";
      }},
 };
 
@@ -108,6 +109,13 @@ std::map<std::string, std::string> Archivos(const fs::path& carpeta) {
   return archivos;
 }
 
+// The real run's words: the check's, then, once, that nothing changed.
+std::string ConNadaCambiado(const std::string& mensaje) {
+  const std::string nada = "No se ha cambiado nada.";
+  if (mensaje.find(nada) != std::string::npos) return mensaje;
+  return mensaje + (mensaje.ends_with('.') ? " " : ". ") + nada;
+}
+
 class Comprobaciones : public ::testing::TestWithParam<Caso> {};
 
 TEST_P(Comprobaciones, RealAndDryRunRefuseWithTheSameMessageAndChangeNothing) {
@@ -120,7 +128,22 @@ TEST_P(Comprobaciones, RealAndDryRunRefuseWithTheSameMessageAndChangeNothing) {
     caso.estropear(centro, real);
     const auto antes = Archivos(centro.Carpeta().parent_path());
 
-    std::string mensaje = caso.mensaje ? caso.mensaje(real) : "";
+    // The dry run first: it changes nothing, and reports the check alone.
+    Oidos oidos;
+    Peticion comprobar = real;
+    comprobar.modo = Modo::Comprobar;
+    comprobar.observador = &oidos;
+    const transferencia::Resultado resultado = transferencia::Transferir(comprobar);
+    ASSERT_EQ(oidos.errores.size(), 1u);
+    EXPECT_EQ(oidos.errores[0].tipo, caso.tipo);
+    const std::string mensaje = caso.mensaje ? caso.mensaje(real) : oidos.errores[0].mensaje;
+    EXPECT_FALSE(mensaje.empty());
+    EXPECT_EQ(oidos.errores[0].mensaje + ". No se ha cambiado nada.", mensaje);
+    EXPECT_EQ(resultado.errores, 1u);
+    EXPECT_EQ(Archivos(centro.Carpeta().parent_path()), antes);
+
+    // The real run says the same, and that nothing changed, which is so;
+    // "No existe archivo" stays exactly the dialog's words.
     try {
       transferencia::Transferir(real);
       ADD_FAILURE() << "the real run went on";
@@ -129,19 +152,8 @@ TEST_P(Comprobaciones, RealAndDryRunRefuseWithTheSameMessageAndChangeNothing) {
       EXPECT_EQ(error.what(), mensaje);
     } catch (const pontexa::Error& error) {
       EXPECT_NE(caso.tipo, std::string("archivo_inexistente")) << "not told apart as NoExisteArchivo";
-      if (!caso.mensaje) mensaje = error.what();
-      EXPECT_EQ(error.what(), mensaje);
+      EXPECT_EQ(error.what(), ConNadaCambiado(mensaje));
     }
-    EXPECT_FALSE(mensaje.empty());
-
-    Oidos oidos;
-    Peticion comprobar = real;
-    comprobar.modo = Modo::Comprobar;
-    comprobar.observador = &oidos;
-    const transferencia::Resultado resultado = transferencia::Transferir(comprobar);
-    EXPECT_EQ(oidos.errores, (std::vector<Oido>{{caso.tipo, mensaje}}));
-    EXPECT_EQ(resultado.errores, 1u);
-
     EXPECT_EQ(Archivos(centro.Carpeta().parent_path()), antes);
   }
 }
@@ -193,7 +205,7 @@ TEST(ComprobacionesJuntas, ATransferRunningNowIsNamedAsTheRealRunNamesIt) {
     ASSERT_FALSE(mensaje.empty());
     ASSERT_FALSE(oidos.errores.empty());
     EXPECT_EQ(oidos.errores[0].tipo, "transferencia_en_curso");
-    EXPECT_EQ(oidos.errores[0].mensaje, mensaje);
+    EXPECT_EQ(oidos.errores[0].mensaje + ". No se ha cambiado nada.", mensaje);
     for (const auto& error : oidos.errores) EXPECT_EQ(error.mensaje.find("otro programa"), std::string::npos) << error.mensaje;
   }
 }

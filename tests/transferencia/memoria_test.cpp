@@ -74,7 +74,8 @@ TEST_F(SinMemoria, ASagaFileTooLargeIsNamedWithItsSize) {
   fs::resize_file(centro.Saga(), kTresGigas);
   for (const Direccion direccion : {Direccion::Exportar, Direccion::Importar}) {
     EXPECT_EXIT(TransferirConPocaMemoria(centro.Pedir(direccion)), ::testing::ExitedWithCode(0),
-                "^No hay memoria suficiente para leer el archivo de SAGA '[^']*instituto.xml' \\(3,0 GB\\)\n$");
+                "^No hay memoria suficiente para leer el archivo de SAGA '[^']*instituto.xml' \\(3,0 GB\\)\\. "
+                "No se ha cambiado nada\\.\n$");
   }
 }
 
@@ -82,7 +83,8 @@ TEST_F(SinMemoria, ATableTooLargeIsNamedWithItsSize) {
   const CentroResuelto centro;
   fs::resize_file(centro.Carpeta() / "SOLUC.DBF", kTresGigas);
   EXPECT_EXIT(TransferirConPocaMemoria(centro.Pedir(Direccion::Importar)), ::testing::ExitedWithCode(0),
-              "^No hay memoria suficiente para leer la tabla SOLUC '[^']*SOLUC.DBF' \\(3,0 GB\\)\n$");
+              "^No hay memoria suficiente para leer la tabla SOLUC '[^']*SOLUC.DBF' \\(3,0 GB\\)\\. No se ha cambiado "
+              "nada\\.\n$");
 }
 
 TEST(TamanoLegible, WholeBytesThenOneDecimalWithAComma) {

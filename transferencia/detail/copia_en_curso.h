@@ -27,11 +27,25 @@ class CopiaEnCurso {
   // The keeper of this run's switch or save, and of any interrupted one its
   // recovery finishes.
   NuevaCopia& Guardian() { return copia_; }
+  // Runs `sustituir` (the switch, the save). Should it fail having replaced
+  // something all the same (a switch left half done, which the next
+  // transfer finishes), the run is told it changed something.
+  template <typename Trabajo>
+  void Sustituir(Trabajo&& sustituir) {
+    try {
+      sustituir();
+    } catch (...) {
+      TrasFallar();
+      throw;
+    }
+  }
   // After the switch or the save: the store kept in order, the result told
   // of the copy.
   void Terminar();
 
  private:
+  void TrasFallar();
+
   Ejecucion& ejecucion_;
   Informe informe_{Formato::Texto};
   NuevaCopia copia_;

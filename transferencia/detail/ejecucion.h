@@ -66,11 +66,18 @@ class Ejecucion final : public Observador {
     Refusar(std::move(error), std::move(excepcion));
   }
 
+  // A real run that failed having replaced something all the same (a switch
+  // left half done, which the next transfer finishes): its message must not
+  // say that nothing changed.
+  void SustituyoAlgo() { sustituyoAlgo_ = true; }
+  bool HaSustituidoAlgo() const { return sustituyoAlgo_; }
+
   Resultado resultado;
 
  private:
   const Peticion& peticion_;
   Observador* registro_ = nullptr;
+  bool sustituyoAlgo_ = false;
 };
 
 // Runs `trabajo`; an allocation that fails inside it becomes an error that

@@ -98,9 +98,8 @@ TEST(AyudaEnLinuxSinProgramas, SaysWhatToInstallAndWhereThePagesAre) {
     ayuda.Tema(1);
     FAIL() << "no error";
   } catch (const pontexa::Error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "No hay ningún programa para mostrar la ayuda: instale un navegador o un visor de archivos CHM. La ayuda "
-              "está en '" + Utf8(carpeta / "ayuda" / "index.htm") + "'");
+    EXPECT_EQ(std::string(e.what()), "No hay ningún programa que muestre la ayuda: instale un navegador. La ayuda está en '" +
+                                         Utf8(carpeta / "ayuda" / "index.htm") + "'");
   }
 }
 

@@ -8,15 +8,29 @@
 //       and after opening the details, "Detalles visibles: sí|no", then the
 //       details), and ends with 1 unless the box is the message box with one
 //       answer and its Spanish details button.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" pontexa_captura --ayuda-sin-programas CARPETA docs/ayuda.png
+//       F1 where the desktop has nothing to show the help with, the help's
+//       files in CARPETA (made, a long path with blanks): the error box.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" pontexa_captura --error SAGA.xml docs/error.png
+//       the export of that file through the dialog (into a scratch exchange
+//       folder), refused: the error box.
+//       Both write what the box says ("Texto: ..."), its lines one a line
+//       ("Línea: ...") and how many lines it shows ("Líneas dibujadas: N"),
+//       and end with 1 unless it shows the text's own lines, none broken
+//       again by Qt.
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -24,6 +38,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "app/ayuda.h"
 #include "app/qt/MainForm.h"
 #include "app/qt/aplicacion_qt.h"
 #include "app/qt/dialogos_qt.h"
@@ -130,15 +145,94 @@ int Detalles(const char* xml, const char* png) {
   return correcto ? 0 : 1;
 }
 
+// The first box `provocar` makes the form show, as a person sees it: what it
+// says, in the lines the program gave it, and how many lines Qt draws at the
+// width of its label (more would mean Qt broke one again, inside a path, say).
+int PrimeraCaja(TMForm& form, const std::function<void()>& provocar, const char* png) {
+  form.Mostrar();
+  bool correcto = false, vista = false;
+  QTimer sondeo;
+  QObject::connect(&sondeo, &QTimer::timeout, [&] {
+    auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (caja == nullptr || !caja->isVisible()) return;
+    vista = true;
+    sondeo.stop();
+    Linea("Texto", caja->text());
+    const QStringList lineas = caja->text().split(QLatin1Char('\n'));
+    for (const QString& linea : lineas) Linea("Línea", linea);
+    auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    int dibujadas = 0;
+    if (etiqueta != nullptr) {
+      const QFontMetrics medidas(etiqueta->font());
+      const QRect ocupa =
+          medidas.boundingRect(QRect(0, 0, etiqueta->contentsRect().width(), 100000), Qt::TextWordWrap, caja->text());
+      dibujadas = (ocupa.height() + medidas.lineSpacing() / 2) / medidas.lineSpacing();
+    }
+    Linea("Líneas dibujadas", QString::number(dibujadas));
+    correcto = Guardar(caja->grab(), png) && dibujadas == lineas.size();
+    caja->accept();
+  });
+  sondeo.start(200);
+  QTimer::singleShot(0, provocar);
+  QTimer fin;
+  QObject::connect(&fin, &QTimer::timeout, [&] {
+    if (vista && !sondeo.isActive()) QApplication::quit();
+  });
+  fin.start(200);
+  QTimer::singleShot(std::chrono::minutes(1), [] { QApplication::quit(); });
+  QApplication::exec();
+  std::fflush(stdout);
+  return correcto ? 0 : 1;
+}
+
+// F1 on a desktop with nothing to show the help with: no program on PATH.
+int AyudaSinProgramas(const char* carpeta, const char* png) {
+  const fs::path raiz = fs::path(carpeta) / "Programas de la secretaría" / "Pontexa (copia de prueba)";
+  fs::create_directories(raiz / "ayuda");
+  for (const fs::path& archivo : {raiz / "SAGA.chm", raiz / "ayuda" / "index.htm"}) {
+    if (FILE* vacio = std::fopen(archivo.c_str(), "w")) std::fclose(vacio);
+  }
+  qputenv("PATH", QByteArray(carpeta) + "/sin-programas");
+  qunsetenv("BROWSER");
+  AyudaHtml ayuda(raiz / "SAGA.chm", MediosDelSistema, AbrirEnElSistema, LugarEnElSistema);
+  DialogosQt dialogos;
+  prueba::TransferenciasGuionadas transferencias;
+  prueba::VentanasGuionadas ventanas;
+  TMForm form(EntornoQt{{}, dialogos, transferencias, ayuda, ventanas, raiz / "Mirvane.ini", raiz});
+  return PrimeraCaja(
+      form,
+      [&] { QApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier)); },
+      png);
+}
+
+// An export the transfer service refuses, through the dialog.
+int Error(const char* xml, const char* png) {
+  QTemporaryDir carpeta;
+  const fs::path raiz = carpeta.path().toStdString();
+  fs::create_directory(raiz / "QORDA");
+  DialogosConArchivo dialogos(xml);
+  TransferenciasDelNucleo transferencias(raiz / "QORDA", {});
+  prueba::AyudaGuionada ayuda;
+  prueba::VentanasGuionadas ventanas;
+  TMForm form(EntornoQt{{}, dialogos, transferencias, ayuda, ventanas, raiz / "Mirvane.ini", raiz});
+  return PrimeraCaja(form, [&] { form.findChild<QPushButton*>(QStringLiteral("BExportar"))->click(); }, png);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool detalles = argc == 4 && std::string_view(argv[1]) == "--detalles";
-  if (argc != 2 && !detalles) {
-    std::fprintf(stderr, "Uso: pontexa_captura ARCHIVO.png | pontexa_captura --detalles SAGA.xml ARCHIVO.png\n");
+  const std::string_view modo = argc == 4 ? argv[1] : "";
+  if (argc != 2 && modo != "--detalles" && modo != "--ayuda-sin-programas" && modo != "--error") {
+    std::fprintf(stderr,
+                 "Uso: pontexa_captura ARCHIVO.png | pontexa_captura --detalles SAGA.xml ARCHIVO.png\n"
+                 "     pontexa_captura --ayuda-sin-programas CARPETA ARCHIVO.png | pontexa_captura --error SAGA.xml "
+                 "ARCHIVO.png\n");
     return 2;
   }
   QApplication aplicacion(argc, argv);
   PrepararAplicacion();
-  return detalles ? Detalles(argv[2], argv[3]) : Dialogo(argv[1]);
+  if (modo == "--detalles") return Detalles(argv[2], argv[3]);
+  if (modo == "--ayuda-sin-programas") return AyudaSinProgramas(argv[2], argv[3]);
+  if (modo == "--error") return Error(argv[2], argv[3]);
+  return Dialogo(argv[1]);
 }

@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -216,6 +217,81 @@ TEST_F(ServidorX, FinalMessageFoldsItsDetailsBehindASpanishButton) {
                             "\n    … y 6 más\n", "\nAvisos (8):\n"}) {
     EXPECT_NE(hecho.out.find(linea), std::string::npos) << linea << hecho.out;
   }
+  EXPECT_TRUE(fs::exists(foto));
+}
+
+// Qt's real error box on a real X server, as a person sees it: the text in
+// the lines the program broke it into (at blanks, never inside a quoted
+// path), none broken again by Qt, `enteros` each whole on one line. Runs
+// the capture tool's `modo`; leaves the picture in the scratch folder.
+struct LoQueDiceLaCaja {
+  std::vector<std::string> lineas;
+  int dibujadas = -1;
+  // The text as one line: the lines were broken at blanks.
+  std::string Todo() const {
+    std::string todo;
+    for (const std::string& linea : lineas) todo += (todo.empty() ? "" : " ") + linea;
+    return todo;
+  }
+};
+
+LoQueDiceLaCaja Leer(const std::string& salida) {
+  LoQueDiceLaCaja caja;
+  std::istringstream lineas(salida);
+  for (std::string linea; std::getline(lineas, linea);) {
+    if (linea.rfind("Línea: ", 0) == 0) caja.lineas.push_back(linea.substr(std::string("Línea: ").size()));
+    if (linea.rfind("Líneas dibujadas: ", 0) == 0) caja.dibujadas = std::stoi(linea.substr(std::string("Líneas dibujadas: ").size()));
+  }
+  return caja;
+}
+
+TEST_F(ServidorX, HelpWithNothingToShowItSaysWhereItIsWhole) {
+  const fs::path foto = carpeta_ / "ayuda-sin-programas.png";
+  ProcessOptions opciones;
+  opciones.timeLimit = 120s;
+  opciones.environment = {{"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"}};
+  const ProcessResult hecho =
+      RunProcess({PONTEXA_CAPTURA, "--ayuda-sin-programas", carpeta_.Path().string(), foto.string()}, opciones);
+  ASSERT_FALSE(hecho.timedOut) << hecho.out << hecho.err;
+  EXPECT_EQ(hecho.exitCode, 0) << hecho.out << hecho.err;
+  const LoQueDiceLaCaja caja = Leer(hecho.out);
+  EXPECT_EQ(caja.Todo().rfind("No hay ningún programa que muestre la ayuda: instale un navegador. La ayuda está en '", 0), 0u)
+      << hecho.out;
+  const std::string pagina =
+      "'" + (carpeta_ / "Programas de la secretaría" / "Pontexa (copia de prueba)" / "ayuda" / "index.htm").string() + "'";
+  EXPECT_TRUE(std::any_of(caja.lineas.begin(), caja.lineas.end(),
+                          [&](const std::string& linea) { return linea.find(pagina) != std::string::npos; }))
+      << pagina << "\n" << hecho.out;
+  EXPECT_EQ(caja.dibujadas, static_cast<int>(caja.lineas.size())) << hecho.out;
+  EXPECT_TRUE(fs::exists(foto));
+}
+
+TEST_F(ServidorX, ACutFileIsToldInTheSchoolsWordsWithItsPathWhole) {
+  const fs::path carpeta = carpeta_ / "Horarios del curso 2025-2026" / "copia desde la memoria USB";
+  fs::create_directories(carpeta);
+  const fs::path cortado = carpeta / "instituto.xml";
+  const std::string entero = ReadBytes(saga_);
+  pontexa::test_support::WriteBytes(cortado, entero.substr(0, entero.size() / 3));
+  const fs::path foto = carpeta_ / "error-archivo-cortado.png";
+  ProcessOptions opciones;
+  opciones.timeLimit = 120s;
+  opciones.environment = {{"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"}, {"PONTEXA_UNIDAD_C", (carpeta_ / "c").string()}};
+  const ProcessResult hecho = RunProcess({PONTEXA_CAPTURA, "--error", cortado.string(), foto.string()}, opciones);
+  ASSERT_FALSE(hecho.timedOut) << hecho.out << hecho.err;
+  EXPECT_EQ(hecho.exitCode, 0) << hecho.out << hecho.err;
+  const LoQueDiceLaCaja caja = Leer(hecho.out);
+  ASSERT_FALSE(caja.lineas.empty()) << hecho.out;
+  const std::string todo = caja.Todo();
+  EXPECT_EQ(todo.rfind("El archivo '" + cortado.string() +
+                           "' está dañado o incompleto (quizá se cortó al copiarlo): no es un XML válido en la línea ",
+                       0),
+            0u)
+      << hecho.out;
+  EXPECT_TRUE(todo.ends_with(". No se ha cambiado nada.")) << hecho.out;
+  EXPECT_TRUE(std::any_of(caja.lineas.begin(), caja.lineas.end(), [&](const std::string& linea) {
+    return linea.find("'" + cortado.string() + "'") != std::string::npos;
+  })) << hecho.out;
+  EXPECT_EQ(caja.dibujadas, static_cast<int>(caja.lineas.size())) << hecho.out;
   EXPECT_TRUE(fs::exists(foto));
 }
 

@@ -25,13 +25,19 @@
 #include <vector>
 
 #include "pantalla.h"
+#include "ventanas.h"
 #include "platform/utf8_path.h"
+#include "platform/wide_text.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using pontexa::prueba::Cerca;
+using pontexa::prueba::Clase;
 using pontexa::prueba::Color;
+using pontexa::prueba::Descendientes;
 using pontexa::prueba::Imagen;
+using pontexa::prueba::Texto;
+using pontexa::prueba::VentanaDelProceso;
 using pontexa::test_support::ReadBytes;
 using pontexa::test_support::TempFolder;
 using pontexa::test_support::WriteBytes;
@@ -55,48 +61,9 @@ const wchar_t* const kTablas[] = {L"ASIGNOMT.DBF", L"PROFT.DBF", L"AULAT.DBF",
                                   L"GRUPOST.DBF",  L"ASIGT.DBF", L"DIASHORAST.DBF"};
 constexpr int kAncho = 632, kAlto = 266;
 
-std::wstring Texto(HWND ventana) {
-  wchar_t texto[256] = {};
-  GetWindowTextW(ventana, texto, 256);
-  return texto;
-}
-
-std::wstring Clase(HWND ventana) {
-  wchar_t clase[64] = {};
-  GetClassNameW(ventana, clase, 64);
-  return clase;
-}
-
-// Window enumerations call back with the system's calling convention (which
-// a lambda's lacks on 32-bit Windows).
-BOOL CALLBACK AnadirVentana(HWND hija, LPARAM lista) {
-  reinterpret_cast<std::vector<HWND>*>(lista)->push_back(hija);
-  return TRUE;
-}
-
-std::vector<HWND> Descendientes(HWND ventana) {
-  std::vector<HWND> todas;
-  EnumChildWindows(ventana, AnadirVentana, reinterpret_cast<LPARAM>(&todas));
-  return todas;
-}
-
 HWND PorTexto(HWND raiz, const std::wstring& texto) {
   for (HWND w : Descendientes(raiz)) {
     if (Texto(w) == texto) return w;
-  }
-  return nullptr;
-}
-
-// A top-level window of one process with a given class (and title, if given).
-HWND VentanaDelProceso(DWORD proceso, const wchar_t* clase, const wchar_t* titulo = nullptr) {
-  std::vector<HWND> todas;
-  EnumWindows(AnadirVentana, reinterpret_cast<LPARAM>(&todas));
-  for (HWND w : todas) {
-    DWORD duenno = 0;
-    GetWindowThreadProcessId(w, &duenno);
-    if (duenno == proceso && Clase(w) == clase && (titulo == nullptr || Texto(w) == titulo)) {
-      return w;
-    }
   }
   return nullptr;
 }
@@ -652,6 +619,159 @@ TEST_F(Acoplado, HelpOpensItsPageInTheDesktopsBrowser) {
   }
   PostMessageW(form, WM_CLOSE, 0, 0);
   ASSERT_TRUE(EsperarFin());
+}
+
+// --- Boxes that name a path -------------------------------------------------
+
+std::string U8(const std::wstring& texto) { return pontexa::platform::Utf8FromWide(texto); }
+
+// The static text of a box that says most (the box's message, not its
+// button or icon).
+HWND TextoDeLaCaja(HWND caja) {
+  HWND mayor = nullptr;
+  std::size_t largo = 0;
+  for (HWND w : Descendientes(caja)) {
+    if (Clase(w) != L"Static") continue;
+    const std::size_t este = TextoPedido(w).size();
+    if (este > largo) {
+      largo = este;
+      mayor = w;
+    }
+  }
+  return mayor;
+}
+
+// What a person reads in the box: `entero` whole on one of its lines, and
+// every line as the program broke it, none broken again by the box (the
+// lines the static control draws at its width are the text's own).
+::testing::AssertionResult SeLeeEntero(HWND texto, const std::wstring& entero) {
+  const std::wstring dicho = TextoPedido(texto);
+  std::vector<std::wstring> lineas;
+  for (std::size_t desde = 0;;) {
+    const std::size_t fin = dicho.find(L'\n', desde);
+    std::wstring linea = dicho.substr(desde, fin == std::wstring::npos ? fin : fin - desde);
+    if (!linea.empty() && linea.back() == L'\r') linea.pop_back();
+    lineas.push_back(linea);
+    if (fin == std::wstring::npos) break;
+    desde = fin + 1;
+  }
+  if (std::none_of(lineas.begin(), lineas.end(), [&](const std::wstring& l) { return l.find(entero) != std::wstring::npos; })) {
+    return ::testing::AssertionFailure() << "no line holds " << U8(entero) << " whole:\n"
+                                         << U8(dicho);
+  }
+  // The box sized its text to the lines it draws, in the system's message
+  // font (a font of another process cannot be measured from here).
+  NONCLIENTMETRICSW metricas = {};
+  metricas.cbSize = sizeof metricas;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metricas, &metricas, 0);
+  HFONT fuente = CreateFontIndirectW(&metricas.lfMessageFont);
+  HDC dc = GetDC(nullptr);
+  const HGDIOBJ antes = SelectObject(dc, fuente);
+  TEXTMETRICW medidas = {};
+  GetTextMetricsW(dc, &medidas);
+  SelectObject(dc, antes);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(fuente);
+  RECT cliente;
+  GetClientRect(texto, &cliente);
+  const long enPantalla = (cliente.bottom + medidas.tmHeight / 2) / std::max<long>(1, medidas.tmHeight);
+  if (enPantalla != static_cast<long>(lineas.size())) {
+    return ::testing::AssertionFailure() << lineas.size() << " lines drawn as " << enPantalla << " at "
+                                         << cliente.right << " pixels:\n" << U8(dicho);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A picture of a box, beside the test program.
+void Fotografiar(HWND caja, const char* foto) {
+  RECT zona;
+  GetWindowRect(caja, &zona);
+  Imagen::DeLaPantalla(zona).GuardarPng(fs::path(RutaWindows(PONTEXA_BINARY_DIR)) / "tests" / "app" / "win32" / foto);
+}
+
+// Wine's winebrowser told to use a program that is not there: the desktop
+// has no browser for it.
+struct NavegadorDeWine {
+  explicit NavegadorDeWine(const std::wstring& programa) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &clave,
+                    nullptr);
+    RegSetValueExW(clave, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(programa.c_str()),
+                   static_cast<DWORD>((programa.size() + 1) * sizeof(wchar_t)));
+  }
+  ~NavegadorDeWine() {
+    RegDeleteValueW(clave, L"Browsers");
+    RegCloseKey(clave);
+  }
+  HKEY clave = nullptr;
+};
+
+// Under Wine, where the desktop has no browser, F1 used to show nothing and
+// say nothing (the shell hands the page to winebrowser, which finds no
+// program, and reports success all the same). Now a box says where the help
+// is, the Windows path and the Linux one, each whole on its line.
+TEST_F(Acoplado, HelpWithoutABrowserSaysWhereItIsWhole) {
+  const NavegadorDeWine ninguno(L"/no/existe/navegador");
+  CrearPadre(0, 0, 900, 600);
+  Arrancar("ver", Hexadecimal(padre_));
+  HWND form = nullptr;
+  ASSERT_TRUE(EsperarA([&] { return (form = FormularioVisible()) != nullptr; }));
+
+  PostMessageW(PorTexto(form, L"&Salir"), WM_KEYDOWN, VK_F1, 0);
+  HWND caja = nullptr;
+  ASSERT_TRUE(EsperarA([&] { return (caja = VentanaDelProceso(proceso_.dwProcessId, L"#32770", L"Pontexa")) != nullptr; }, 30));
+  HWND texto = nullptr;
+  ASSERT_TRUE(EsperarA([&] { return (texto = TextoDeLaCaja(caja)) != nullptr && IsWindowVisible(texto); }, 30));
+  const fs::path pagina = fs::path(kPrograma).parent_path() / L"ayuda" / L"index.htm";
+  const std::string enLinux = fs::path(PONTEXA_PROGRAMA).parent_path().generic_string() + "/ayuda/index.htm";
+  EXPECT_TRUE(TextoPedido(texto).rfind(L"No hay ning\u00fan programa que muestre la ayuda: instale un navegador.", 0) == 0)
+      << U8(TextoPedido(texto));
+  EXPECT_TRUE(SeLeeEntero(texto, L"'" + pagina.wstring() + L"'"));
+  EXPECT_TRUE(SeLeeEntero(texto, L"'" + fs::path(pontexa::platform::PathFromUtf8(enLinux)).wstring() + L"'"));
+  Fotografiar(caja, "ayuda-sin-navegador.png");
+
+  PostMessageW(caja, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(EsperarA([&] { return !IsWindow(caja); }, 30));
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(EsperarFin());
+}
+
+// A SAGA file cut short while it was copied, in a folder whose name has
+// blanks: the error box calls it what it is for a school, gives line and
+// column, ends with "No se ha cambiado nada.", and shows the path whole on
+// one line (a message box broke it as "'C:" / "\QORDA'").
+TEST_F(Acoplado, ACutFileIsToldInTheSchoolsWordsWithItsPathWhole) {
+  CrearPadre(0, 0, 900, 600);
+  std::error_code error;
+  fs::create_directories(kQorda, error);
+  TempFolder temporal;
+  const fs::path carpeta = temporal.Path() / L"Horarios del curso 2025-2026" / L"copia desde la memoria USB";
+  fs::create_directories(carpeta);
+  const fs::path cortado = carpeta / L"instituto.xml";
+  const std::string entero = ReadBytes(fs::path(RutaWindows(PONTEXA_SOURCE_DIR "/ejemplos/saga/instituto.xml")));
+  WriteBytes(cortado, entero.substr(0, entero.size() / 3));
+  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ARCHIVO", cortado.wstring().c_str());
+  Arrancar("exportar", Hexadecimal(padre_));
+
+  HWND caja = nullptr;
+  ASSERT_TRUE(EsperarA([&] { return (caja = VentanaDelProceso(proceso_.dwProcessId, L"#32770", L"Pontexa")) != nullptr; }));
+  HWND texto = nullptr;
+  ASSERT_TRUE(EsperarA([&] { return (texto = TextoDeLaCaja(caja)) != nullptr && IsWindowVisible(texto); }, 30));
+  const std::wstring dicho = TextoPedido(texto);
+  EXPECT_EQ(dicho.rfind(L"El archivo", 0), 0u) << U8(dicho);
+  EXPECT_NE(dicho.find(L"est\u00e1 da\u00f1ado o incompleto (quiz\u00e1 se cort\u00f3 al copiarlo)"), std::wstring::npos)
+      << U8(dicho);
+  EXPECT_NE(dicho.find(L"en la l\u00ednea"), std::wstring::npos) << U8(dicho);
+  EXPECT_TRUE(dicho.ends_with(L"No se ha cambiado nada.")) << U8(dicho);
+  EXPECT_TRUE(SeLeeEntero(texto, L"'" + cortado.wstring() + L"'"));
+  Fotografiar(caja, "error-archivo-cortado.png");
+
+  PostMessageW(caja, WM_COMMAND, IDOK, 0);
+  // After a failed direction the dialog shows, docked, and waits.
+  HWND form = nullptr;
+  ASSERT_TRUE(EsperarA([&] { return (form = FormularioVisible()) != nullptr; }));
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(EsperarFin());
+  EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=0\r\n");
 }
 
 }  // namespace
