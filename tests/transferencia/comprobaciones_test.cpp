@@ -138,7 +138,7 @@ TEST_P(Comprobaciones, RealAndDryRunRefuseWithTheSameMessageAndChangeNothing) {
     EXPECT_EQ(oidos.errores[0].tipo, caso.tipo);
     const std::string mensaje = caso.mensaje ? caso.mensaje(real) : oidos.errores[0].mensaje;
     EXPECT_FALSE(mensaje.empty());
-    EXPECT_EQ(oidos.errores[0].mensaje + ". No se ha cambiado nada.", mensaje);
+    EXPECT_EQ(oidos.errores[0].mensaje + " No se ha cambiado nada.", mensaje);
     EXPECT_EQ(resultado.errores, 1u);
     EXPECT_EQ(Archivos(centro.Carpeta().parent_path()), antes);
 
@@ -205,7 +205,7 @@ TEST(ComprobacionesJuntas, ATransferRunningNowIsNamedAsTheRealRunNamesIt) {
     ASSERT_FALSE(mensaje.empty());
     ASSERT_FALSE(oidos.errores.empty());
     EXPECT_EQ(oidos.errores[0].tipo, "transferencia_en_curso");
-    EXPECT_EQ(oidos.errores[0].mensaje + ". No se ha cambiado nada.", mensaje);
+    EXPECT_EQ(oidos.errores[0].mensaje + " No se ha cambiado nada.", mensaje);
     for (const auto& error : oidos.errores) EXPECT_EQ(error.mensaje.find("otro programa"), std::string::npos) << error.mensaje;
   }
 }
