@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "ejecutar_cli.h"
@@ -78,6 +80,12 @@ class CopiasCliTest : public ::testing::Test {
       tablas[pontexa::platform::Utf8(entrada.path().filename())] = ReadBytes(entrada.path());
     }
     return tablas;
+  }
+  // The newest entry of the store.
+  fs::path UltimaEntrada() const {
+    fs::path entrada;
+    for (const auto& e : fs::directory_iterator(almacen)) entrada = std::max(entrada, e.path());
+    return entrada;
   }
   std::size_t Guardadas() const {
     std::size_t n = 0;
@@ -262,6 +270,132 @@ TEST_F(CopiasCliTest, ADamagedEntryIsReportedNeverTrusted) {
   EXPECT_EQ(lista.codigo, 0);
   EXPECT_THAT(lista.out, HasSubstr("  1  copia dañada"));
   EXPECT_EQ(Cli("historial 1").codigo, 1);
+}
+
+// An index that no longer names all six tables would undo five and leave
+// the sixth new: the entry is damaged, and nothing moves.
+TEST_F(CopiasCliTest, AnIndexMissingATableIsRefusedNotHalfUndone) {
+  Exportar();
+  const fs::path entrada = UltimaEntrada();
+  std::string indice = ReadBytes(entrada / "indice.txt");
+  const std::size_t linea = indice.find("sustituido\tASIGT\t");
+  ASSERT_NE(linea, std::string::npos);
+  indice.erase(linea, indice.find('\n', linea) + 1 - linea);
+  WriteBytes(entrada / "indice.txt", indice);
+  const Archivos tablas = Tablas();
+  const Salida r = Cli("deshacer --forzar");
+  EXPECT_EQ(r.codigo, 1);
+  EXPECT_THAT(r.err, HasSubstr("está dañada"));
+  EXPECT_THAT(r.err, HasSubstr("ASIGT"));
+  EXPECT_THAT(r.err, HasSubstr("No se ha cambiado nada."));
+  EXPECT_TRUE(Iguales(Tablas(), tablas));
+}
+
+// An index edited to send the SAGA file's copy to another file: only the
+// file its own transfer replaced, by its name, from a kept SAGA document,
+// is ever restored, forced or not.
+TEST_F(CopiasCliTest, AnIndexNamingAnotherFileNeverRestoresOverIt) {
+  Importar();
+  const fs::path entrada = UltimaEntrada();
+  const fs::path otro = tmp / "notas.txt";
+  WriteBytes(otro, "las notas de la secretaria");
+  const std::string ruta = pontexa::platform::Utf8(fs::absolute(saga).lexically_normal());
+  const auto cambia = [&](std::string indice, const std::string& de, const std::string& a) {
+    for (std::size_t en = indice.find(de); en != std::string::npos; en = indice.find(de, en + a.size()))
+      indice.replace(en, de.size(), a);
+    return indice;
+  };
+  const std::string original = ReadBytes(entrada / "indice.txt");
+  struct Caso {
+    const char* que;
+    std::string indice;
+  };
+  const Caso casos[] = {
+      {"the replaced file's path only", cambia(original, "\t" + ruta + "\t", "\t" + pontexa::platform::Utf8(otro) + "\t")},
+      {"the SAGA file's path everywhere", cambia(original, ruta, pontexa::platform::Utf8(otro))},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.que);
+    WriteBytes(entrada / "indice.txt", caso.indice);
+    const Salida r = Cli("deshacer --forzar");
+    EXPECT_EQ(r.codigo, 1) << r.out;
+    EXPECT_THAT(r.err, HasSubstr("está dañada"));
+    EXPECT_EQ(ReadBytes(otro), "las notas de la secretaria");
+  }
+  // A kept file that is no SAGA document is refused too.
+  WriteBytes(entrada / "indice.txt", original);
+  const Salida bien = Cli("historial 1");
+  ASSERT_EQ(bien.codigo, 0) << bien.err;
+}
+
+#ifndef _WIN32
+// A folder whose name is no UTF-8 (Linux allows any byte): historial's JSON
+// stays JSON, as the dry run's does.
+TEST_F(CopiasCliTest, HistorialsJsonStaysJsonWhateverBytesAPathHolds) {
+  const fs::path rara = tmp / "q\xf1o";
+  fs::create_directory(rara);
+  for (const auto& tabla : fs::directory_iterator(carpeta)) fs::copy_file(tabla.path(), rara / tabla.path().filename());
+  const Salida exportada = Cli("exportar " + Citado(saga) + " --carpeta " + Citado(rara));
+  ASSERT_EQ(exportada.codigo, 0) << exportada.err;
+  for (const std::string orden : {"historial --formato json", "historial 1 --formato json"}) {
+    const Salida json = Cli(orden);
+    ASSERT_EQ(json.codigo, 0) << orden;
+    EXPECT_TRUE(nlohmann::json::accept(json.out)) << orden;
+  }
+  const Salida comprobar = Cli("comprobar exportar " + Citado(saga) + " --carpeta " + Citado(rara / "no") +
+                               " --formato json");
+  EXPECT_TRUE(nlohmann::json::accept(comprobar.out));
+}
+
+// What stands in the store's place is said, never "no transfers": a file,
+// a link that leads nowhere; the transfer that would keep a copy there
+// refuses with the same words, changing nothing.
+TEST_F(CopiasCliTest, AStoreThatCannotBeUsedIsSaid) {
+  fs::remove_all(almacen);
+  struct Caso {
+    const char* que;
+    std::function<void()> pon;
+    const char* dice;
+  };
+  const Caso casos[] = {
+      {"a file", [&] { WriteBytes(almacen, "no es una carpeta"); }, "no es una carpeta"},
+      {"a dangling link", [&] { fs::create_symlink(tmp / "ninguna-parte", almacen); },
+       "enlace simbólico que no lleva a ninguna parte"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.que);
+    fs::remove(almacen);
+    caso.pon();
+    const Salida lista = Cli("historial");
+    EXPECT_EQ(lista.codigo, 1);
+    EXPECT_THAT(lista.err, HasSubstr(caso.dice));
+    const Archivos tablas = Tablas();
+    const Salida exportada = Cli("exportar " + Citado(saga) + " --carpeta " + Citado(carpeta));
+    EXPECT_EQ(exportada.codigo, 1);
+    EXPECT_THAT(exportada.err, HasSubstr(caso.dice));
+    EXPECT_THAT(exportada.err, HasSubstr("No se ha cambiado nada."));
+    EXPECT_TRUE(Iguales(Tablas(), tablas));
+  }
+}
+#endif
+
+// Every path historial prints leads to the file it names, with the system's
+// own separators: pasted into Windows' copy, a mixed one went elsewhere.
+TEST_F(CopiasCliTest, PrintedPathsUseTheSystemsSeparators) {
+  Exportar();
+  const Salida una = Cli("historial 1");
+  ASSERT_EQ(una.codigo, 0) << una.err;
+  const fs::path entrada = UltimaEntrada();
+  for (const char* tabla : {"ASIGNOMT.DBF", "DIASHORAST.DBF"}) {
+    const std::string guardado = pontexa::platform::Quoted(entrada / "antes" / tabla);
+    EXPECT_THAT(una.out, HasSubstr("guardado en " + guardado)) << una.out;
+  }
+#ifdef _WIN32
+  std::istringstream lineas(una.out);
+  for (std::string linea; std::getline(lineas, linea);) {
+    if (linea.find("guardado en") != std::string::npos) EXPECT_EQ(linea.find('/'), std::string::npos) << linea;
+  }
+#endif
 }
 
 }  // namespace
