@@ -52,7 +52,7 @@ fs::path TemporaryBeside(const fs::path& target, const std::string& token) {
 // is gone: nobody holds their lock (on Windows, nobody has them open). One
 // that another process has just created and not yet locked may go too; its
 // rename then fails and its target stays as it was, so nothing is lost.
-void RemoveAbandonedTemporaries(const fs::path& target, const fs::path& own) {
+void RemoveAbandonedTemporaries(const fs::path& target, const fs::path& own, ReplacedFileKeeper* keeper) {
   const std::string prefix = "." + Utf8(target.filename()) + std::string(kTemporaryMark);
   std::vector<fs::path> candidates;
   std::error_code error;
@@ -66,7 +66,14 @@ void RemoveAbandonedTemporaries(const fs::path& target, const fs::path& own) {
   }
   for (const fs::path& candidate : candidates) {
     try {
-      if (std::optional<FileLock> lock = FileLock::TryExclusive(candidate)) RemoveFileQuietly(candidate);
+      if (std::optional<FileLock> lock = FileLock::TryExclusive(candidate)) {
+        // Its save never renamed it: whoever keeps copies hears so first.
+        if (keeper) {
+          const std::string name = Utf8(candidate.filename());
+          keeper->Finished(std::string_view(name).substr(prefix.size(), kTemporaryDigits), false);
+        }
+        RemoveFileQuietly(candidate);
+      }
     } catch (const Error&) {
       // Cannot be opened: in use, or not ours to judge.
     }
@@ -78,9 +85,10 @@ void RemoveAbandonedTemporaries(const fs::path& target, const fs::path& own) {
 // ---------------------------------------------------------------------------
 // AtomicFile
 
-AtomicFile::AtomicFile(const fs::path& target)
+AtomicFile::AtomicFile(const fs::path& target, ReplacedFileKeeper* keeper)
     : target_(target),
       destination_(DestinationOf(target)),
+      keeper_(keeper),
       token_(RandomHex(kTemporaryDigits)),
       temporary_(TemporaryBeside(destination_, token_)) {
   // A rename would replace a read-only file on POSIX; the user marked it so
@@ -98,7 +106,7 @@ AtomicFile::AtomicFile(const fs::path& target)
   } catch (const Error&) {
     // Best effort: without the lock only the cleanup of others is less sure.
   }
-  RemoveAbandonedTemporaries(destination_, temporary_);
+  RemoveAbandonedTemporaries(destination_, temporary_, keeper_);
 }
 
 AtomicFile::~AtomicFile() {
@@ -119,15 +127,16 @@ void AtomicFile::Write(std::string_view bytes) {
   }
 }
 
-void AtomicFile::Commit(ReplacedFileKeeper* keeper) {
+void AtomicFile::Commit() {
   try {
-    CommitOrThrow(keeper);
+    CommitOrThrow();
   } catch (const FileError& failure) {
     FailSaving(target_, failure.Reason());
   }
 }
 
-void AtomicFile::CommitOrThrow(ReplacedFileKeeper* keeper) {
+void AtomicFile::CommitOrThrow() {
+  ReplacedFileKeeper* const keeper = keeper_;
   out_->Close();
   std::error_code error;
   const auto status = fs::status(destination_, error);
@@ -162,6 +171,13 @@ void AtomicFile::CommitOrThrow(ReplacedFileKeeper* keeper) {
   SyncFolder(FolderOf(destination_));
   if (keeper) keeper->Finished(token_, true);
   lock_.reset();
+}
+
+bool SaveStillPending(const fs::path& target, std::string_view token) {
+  std::error_code error;
+  const fs::path destination = FinalTarget(target, error);
+  if (error || token.size() != kTemporaryDigits) return false;
+  return fs::exists(fs::symlink_status(TemporaryBeside(destination, std::string(token)), error));
 }
 
 // ---------------------------------------------------------------------------

@@ -31,7 +31,9 @@ class ReplacedFileKeeper {
   // with nothing replaced (AtomicFile throws KeepingFailed).
   virtual void Keep(std::string_view token, const std::filesystem::path& replaced,
                     const std::filesystem::path& newContent) = 0;
-  // The rename was made (`replaced`), or will not be. Never throws.
+  // The rename was made (`replaced`), or will not be: also told of another
+  // save's temporary found abandoned beside the same file (its process died
+  // before its rename), under that save's token. Never throws.
   virtual void Finished(std::string_view token, bool replaced) noexcept = 0;
 };
 
@@ -54,22 +56,23 @@ class KeepingFailed : public Error {
 // outcome is decided and later ones no longer end the run (interrupts.h).
 class AtomicFile {
  public:
-  explicit AtomicFile(const std::filesystem::path& target);
+  // With a keeper, a copy of the old file is kept just before the rename.
+  explicit AtomicFile(const std::filesystem::path& target, ReplacedFileKeeper* keeper = nullptr);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Failures name the target, never the temporary the user does not know.
   void Write(std::string_view bytes);
-  // With a keeper, it keeps a copy of the old file before the rename.
-  void Commit(ReplacedFileKeeper* keeper = nullptr);
+  void Commit();
   const std::filesystem::path& Target() const { return target_; }
 
  private:
-  void CommitOrThrow(ReplacedFileKeeper* keeper);
+  void CommitOrThrow();
 
   std::filesystem::path target_;
   std::filesystem::path destination_;  // target_ with its links followed
+  ReplacedFileKeeper* keeper_;
   std::string token_;  // the temporary's own part of its name
   std::filesystem::path temporary_;
   std::unique_ptr<RemovedOnInterrupt> onInterrupt_;  // the temporary, should a signal end the run
@@ -77,6 +80,11 @@ class AtomicFile {
   std::unique_ptr<FileLock> lock_;
   bool committed_ = false;
 };
+
+// Whether the temporary of the AtomicFile `token` of `target` (links
+// followed) is still beside it: that save never renamed it. False where it
+// cannot be told.
+bool SaveStillPending(const std::filesystem::path& target, std::string_view token);
 
 // Renames `from` over `to` (replacing it) and makes the rename durable.
 void ReplaceDurably(const std::filesystem::path& from, const std::filesystem::path& to);

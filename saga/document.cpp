@@ -338,10 +338,10 @@ void Document::SaveTo(const std::filesystem::path& path) const { SaveTo(path, nu
 void Document::SaveTo(const std::filesystem::path& path, platform::ReplacedFileKeeper* keeper) const {
   RequireEditable();
   try {
-    platform::AtomicFile file(path);
+    platform::AtomicFile file(path, keeper);
     SinkTo sink([&file](std::string_view bytes) { file.Write(bytes); });
     WriteDocument(*impl_, sink);
-    file.Commit(keeper);
+    file.Commit();
   } catch (const platform::KeepingFailed&) {
     throw;
   } catch (const std::exception& error) {

@@ -14,8 +14,6 @@
 #include "platform/utf8_path.h"
 #include "tables/file_digest.h"
 #include "tables/record_codec.h"
-#include "tables/replacement_recovery.h"
-#include "tables/table_file.h"
 #include "transferencia/detail/almacen.h"
 #include "transferencia/detail/indice_de_copia.h"
 
@@ -238,45 +236,25 @@ namespace {
 
 using namespace almacen;
 
-// An entry whose switch or save was interrupted, told of by nobody since:
-// what its files are now says how it ended, when they say it clearly.
-enum class Desenlace { Pendiente, Sustituyo, NoSustituyo };
-
-// What stands at `ruta` (links followed) compared with a size and SHA-256.
-bool Es(const std::optional<fs::path>& ruta, bool debeExistir, std::uint64_t tamano, const std::string& sha256) {
-  if (!ruta) return !debeExistir;
-  if (!debeExistir || sha256.empty()) return false;
-  const tables::FileDigest ahora = tables::DigestOfFile(*ruta, tables::WithSha256::Yes);
-  return ahora.size == tamano && ahora.sha256 == sha256;
-}
-
-Desenlace ComoTermino(const Registro& registro) {
-  if (registro.sustitucion.empty()) return Desenlace::Pendiente;  // an index of version 1: unknown
-  if (registro.SustituyoTablas()) {
-    // Its own switch still waits in the folder: the next transfer there
-    // finishes it, and says so.
-    const tables::PendingReplacement pendiente = tables::InspectInterruptedReplacement(registro.carpeta);
-    if (std::find(pendiente.tokens.begin(), pendiente.tokens.end(), registro.sustitucion) != pendiente.tokens.end())
-      return Desenlace::Pendiente;
-  }
-  bool despues = true, antes = true;
+// An entry whose save of the SAGA file was interrupted and nobody told of
+// since. A switch of the tables ends only as its journal says (the recovery
+// that finishes or undoes it tells the store), never as its files look:
+// tables written again alike by a later export would pass for it. A save has
+// no journal: its temporary still there means it never renamed it (the next
+// save beside it removes it and tells); without it, the rename was made, and
+// the file shows it unless SAGA has written it since.
+bool SeGuardo(const Registro& registro) {
+  if (registro.sustitucion.empty() || registro.SustituyoTablas()) return false;
+  const ArchivoCopiado& archivo = registro.archivos.front();
+  if (platform::SaveStillPending(archivo.ruta, registro.sustitucion)) return false;
   try {
-    for (const ArchivoCopiado& archivo : registro.archivos) {
-      std::optional<fs::path> ahora;
-      if (archivo.tabla.empty()) {
-        std::error_code error;
-        if (fs::exists(archivo.ruta, error)) ahora = archivo.ruta;
-      } else {
-        ahora = tables::FindTableFile(registro.carpeta, archivo.tabla);
-      }
-      despues = despues && Es(ahora, archivo.queda, archivo.tamanoDespues, archivo.sha256Despues);
-      antes = antes && Es(ahora, archivo.existia, archivo.tamanoAntes, archivo.sha256Antes);
-    }
+    std::error_code error;
+    if (!fs::exists(archivo.ruta, error) || archivo.sha256Despues.empty()) return false;
+    const tables::FileDigest ahora = tables::DigestOfFile(archivo.ruta, tables::WithSha256::Yes);
+    return ahora.size == archivo.tamanoDespues && ahora.sha256 == archivo.sha256Despues;
   } catch (const pontexa::Error&) {
-    return Desenlace::Pendiente;
+    return false;
   }
-  if (despues) return Desenlace::Sustituyo;
-  return antes ? Desenlace::NoSustituyo : Desenlace::Pendiente;
 }
 
 // Removes what Pontexa made in an entry whose lock is held here; the lock's
@@ -423,17 +401,12 @@ void Mantener(const fs::path& almacen, std::chrono::system_clock::time_point aho
     }
     if (!leido.registro) continue;  // damaged: listed, never removed
     Registro& registro = *leido.registro;
-    if (!registro.Terminado()) {
-      switch (ComoTermino(registro)) {
-        case Desenlace::Sustituyo:
-          try {
-            Completar(carpeta);
-            registro.resultado = kResultadoCorrecto;
-          } catch (const pontexa::Error&) {
-          }
-          break;
-        case Desenlace::NoSustituyo: BorrarTomada(carpeta, Guardados(registro), cerrojo); continue;
-        case Desenlace::Pendiente: break;
+    if (!registro.Terminado() && SeGuardo(registro)) {
+      try {
+        Completar(carpeta);
+        registro.resultado = kResultadoCorrecto;
+      } catch (const pontexa::Error&) {
+        // Completed after the next transfer.
       }
     }
     const std::optional<std::chrono::system_clock::time_point> cuando =

@@ -252,9 +252,9 @@ void DeshacerArchivo(const PeticionDeshacer& peticion, const fs::path& almacen, 
   leido.Add(antes);
   if (leido.HexDigest() != archivo.sha256Antes) Danada(entrada, numero, "su copia cambió mientras se leía");
   NuevaCopia guardian(almacen, RegistroDelDeshacer(entrada), nullptr);
-  platform::AtomicFile guardado(ruta);
+  platform::AtomicFile guardado(ruta, &guardian);
   guardado.Write(antes);
-  guardado.Commit(&guardian);
+  guardado.Commit();
   resultado.puestos = plan.poner;
   cerrojo.reset();
   resultado.copia = guardian.Terminar();

@@ -11,12 +11,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "escenario.h"
 #include "interpuesta.h"
+#include "support/copias_aparte.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "transferencia/copias.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +83,92 @@ TEST_F(Senales, UnaSenalDuranteElCambioNoDesmienteLoQueQuedaEnDisco) {
     EXPECT_EQ(ahora.at("SOLUC.DBF"), viejas_.at("SOLUC.DBF"));
     EXPECT_EQ(Sobrantes(carpeta_, esperados), std::set<std::string>{});
   }
+}
+
+// Runs stopped while their copy is made, or just before their journal,
+// replaced nothing: they leave no entry that counts, and the copy of the
+// school's first export (Mirvane's days and hours) is never pushed out by
+// them. A run killed in its switch is finished by the next one, and its
+// entry then undone without forcing anything.
+TEST_F(Senales, LasCopiasDeLoQueSeInterrumpioSiguenAlDiario) {
+  const std::vector<std::string> exportar{CliPath().string(), "exportar", saga_.string(), "--carpeta",
+                                          carpeta_.string()};
+  const fs::path almacen = AlmacenDeLaPrueba();
+  ASSERT_EQ(RunProcess(exportar).exitCode, 0);
+  const std::string primera = transferencia::LeerCopias(almacen).at(0).Nombre();
+  // The old tables back, and nothing else touched: what a stopped run left
+  // is for the next run to find.
+  const auto vuelve = [&] {
+    for (const auto& [nombre, bytes] : viejas_) WriteBytes(carpeta_ / nombre, bytes);
+  };
+  const auto detenida = [&](const char* donde, int senal) {
+    vuelve();
+    ProcessOptions opciones;
+    opciones.environment = ConLaBibliotecaInterpuesta(
+        {{"PONTEXA_PRUEBA_PAUSA", donde}, {"PONTEXA_PRUEBA_SENAL", std::to_string(senal)}});
+    const ProcessResult r = RunProcess(exportar, opciones);
+    EXPECT_EQ(r.exitCode, 128 + senal) << r.out << r.err;
+    return r;
+  };
+  // Twenty-one runs stopped as their copy's index is put in place.
+  for (int vez = 0; vez < 21; ++vez) {
+    detenida("indice.txt", SIGTERM);
+    EXPECT_EQ(SeisTablas(Toma(carpeta_)), SeisTablas(viejas_));
+  }
+  // One killed just before its journal, the commit point.
+  detenida("PONTEXA.DIARIO", SIGKILL);
+  EXPECT_EQ(SeisTablas(Toma(carpeta_)), SeisTablas(viejas_));
+  vuelve();
+  ASSERT_EQ(RunProcess(exportar).exitCode, 0);
+  std::vector<transferencia::Entrada> entradas = transferencia::LeerCopias(almacen);
+  ASSERT_EQ(entradas.size(), 2u);
+  EXPECT_EQ(entradas[1].Nombre(), primera);
+  for (const transferencia::Entrada& entrada : entradas) {
+    ASSERT_TRUE(entrada.registro) << entrada.problema;
+    EXPECT_EQ(entrada.registro->resultado, "correcto");
+  }
+  for (const auto& entrada : fs::directory_iterator(almacen)) EXPECT_TRUE(fs::exists(entrada.path() / "indice.txt"));
+
+  // Killed as it renames AULAT.DBF, past its commit point: the undo of it
+  // finishes its switch first, and then finds nothing changed since.
+  detenida("AULAT.DBF", SIGKILL);
+  entradas = transferencia::LeerCopias(almacen);
+  ASSERT_EQ(entradas.size(), 3u);
+  EXPECT_EQ(entradas[0].registro->resultado, "sin terminar");
+  const ProcessResult deshecha = RunProcess({CliPath().string(), "deshacer"});
+  EXPECT_EQ(deshecha.exitCode, 0) << deshecha.out << deshecha.err;
+  EXPECT_EQ(SeisTablas(Toma(carpeta_)), SeisTablas(viejas_));
+  entradas = transferencia::LeerCopias(almacen);
+  ASSERT_EQ(entradas.size(), 4u);
+  EXPECT_EQ(entradas[1].registro->resultado, "correcto");
+}
+
+// An import killed as it renames the SAGA file into place replaced
+// nothing: the next save beside that file finds its temporary, and its
+// entry goes.
+TEST_F(Senales, UnaImportacionMatadaAntesDeGuardarNoDejaCopia) {
+  const fs::path sagaDeMirvane = temp_ / "otra" / "centro.xml";
+  fs::create_directory(sagaDeMirvane.parent_path());
+  WriteBytes(sagaDeMirvane, SagaEscuela(6, 1));
+  const std::string antes = ReadBytes(sagaDeMirvane);
+  const std::vector<std::string> importar{CliPath().string(), "importar", sagaDeMirvane.string(), "--carpeta",
+                                          carpeta_.string()};
+  ProcessOptions opciones;
+  opciones.environment =
+      ConLaBibliotecaInterpuesta({{"PONTEXA_PRUEBA_PAUSA", "centro.xml"}, {"PONTEXA_PRUEBA_SENAL", "9"}});
+  const ProcessResult matada = RunProcess(importar, opciones);
+  ASSERT_EQ(matada.exitCode, 128 + SIGKILL) << matada.out << matada.err;
+  EXPECT_EQ(ReadBytes(sagaDeMirvane), antes);
+  const fs::path almacen = AlmacenDeLaPrueba();
+  ASSERT_EQ(transferencia::LeerCopias(almacen).size(), 1u);
+  EXPECT_EQ(transferencia::LeerCopias(almacen)[0].registro->resultado, "sin terminar");
+
+  const ProcessResult siguiente = RunProcess(importar);
+  ASSERT_EQ(siguiente.exitCode, 0) << siguiente.err;
+  const std::vector<transferencia::Entrada> entradas = transferencia::LeerCopias(almacen);
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_EQ(entradas[0].registro->resultado, "correcto");
+  EXPECT_EQ(Sobrantes(sagaDeMirvane.parent_path(), {"centro.xml"}), std::set<std::string>{});
 }
 
 }  // namespace
