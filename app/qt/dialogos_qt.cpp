@@ -165,12 +165,29 @@ std::optional<std::filesystem::path> DialogosQt::PedirArchivo(QWidget* padre, co
   return RutaDe(elegidos.front());
 }
 
+QFont FuenteFija(const QFont& delEscritorio) {
+  if (QFontInfo(delEscritorio).fixedPitch()) return delEscritorio;
+  // Some desktops name as their fixed font one that is not: a monospace
+  // family asked for by its kind, else any the system has.
+  QFont pedida(QStringLiteral("monospace"));
+  pedida.setStyleHint(QFont::TypeWriter);
+  pedida.setFixedPitch(true);
+  if (delEscritorio.pointSizeF() > 0) pedida.setPointSizeF(delEscritorio.pointSizeF());
+  if (QFontInfo(pedida).fixedPitch()) return pedida;
+  for (const QString& familia : QFontDatabase::families()) {
+    if (!QFontDatabase::isFixedPitch(familia)) continue;
+    pedida.setFamily(familia);
+    if (QFontInfo(pedida).fixedPitch()) return pedida;
+  }
+  return delEscritorio;
+}
+
 std::unique_ptr<QMessageBox> CrearCajaConDetalles(QWidget* padre, const QString& texto, const QString& detalles) {
   auto caja = CrearCaja(padre, QMessageBox::NoIcon, texto);
   if (detalles.isEmpty()) return caja;
   caja->setDetailedText(detalles);
   if (auto* area = caja->findChild<QTextEdit*>()) {
-    area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    area->setFont(FuenteFija(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     area->setLineWrapMode(QTextEdit::NoWrap);
     // Wide enough for most of a warning's line (the box takes its width from
     // its text's label), high enough for a screenful of them.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QFileDialog>
+#include <QFont>
 #include <QMessageBox>
 
 #include "app/qt/dialogos.h"
@@ -24,6 +25,10 @@ std::unique_ptr<QMessageBox> CrearCaja(QWidget* padre, QMessageBox::Icon icono, 
 // the one button, the text folded below, in a fixed-width font so the
 // report's indented lists line up.
 std::unique_ptr<QMessageBox> CrearCajaConDetalles(QWidget* padre, const QString& texto, const QString& detalles);
+
+// The details' font: the desktop's fixed font when it really is of fixed
+// pitch, else one that is, whatever fonts the desktop has.
+QFont FuenteFija(const QFont& delEscritorio);
 
 class DialogosQt : public Dialogos {
  public:

@@ -168,6 +168,17 @@ TEST_P(TituloDeLaCaja, FitsAWindowManagersTitleBarWhole) {
 // The final message's details: folded behind one Spanish button beside the
 // one answer, shown whole and unwrapped in a fixed-width font once opened,
 // folded again by the same button. A message without details is the plain box.
+// Whatever the desktop names as its fixed font, the details get one of
+// fixed pitch: a proportional one given is replaced.
+TEST(CajaConDetalles, TheDetailsFontIsOfFixedPitchWhateverTheDesktopSays) {
+  for (const char* familia : {"DejaVu Sans", "Liberation Serif", "una que no existe", "monospace"}) {
+    SCOPED_TRACE(familia);
+    QFont dada{QString::fromUtf8(familia)};
+    dada.setPointSize(10);
+    EXPECT_TRUE(QFontInfo(FuenteFija(dada)).fixedPitch());
+  }
+}
+
 TEST(CajaConDetalles, FoldsTheDetailsBehindTheirOwnButton) {
   const QString detalles = QString::fromUtf8(
       "Tablas escritas:\n  ASIGNOMT: 34 registros\n\nAvisos (1):\n  profesor_desconocido (1):\n"
