@@ -25,7 +25,8 @@ if(PONTEXA_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR env LC_ALL=C.UTF-8 ${PONTEXA_WINE})
 endif()
 
-# pugixml and GoogleTest built for 32-bit Windows by scripts/windows.sh.
+# pugixml and GoogleTest built for 32-bit Windows, and libxxhash's header, put
+# there by scripts/windows.sh.
 if(NOT PONTEXA_WINDOWS_PREFIX)
   if(DEFINED ENV{PONTEXA_WINDOWS_PREFIX})
     set(PONTEXA_WINDOWS_PREFIX "$ENV{PONTEXA_WINDOWS_PREFIX}")
@@ -33,7 +34,7 @@ if(NOT PONTEXA_WINDOWS_PREFIX)
     get_filename_component(PONTEXA_WINDOWS_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../build-windows/deps-i686/prefix" ABSOLUTE)
   endif()
 endif()
-set(PONTEXA_WINDOWS_PREFIX "${PONTEXA_WINDOWS_PREFIX}" CACHE PATH "Prefix holding pugixml and GoogleTest built for 32-bit Windows")
+set(PONTEXA_WINDOWS_PREFIX "${PONTEXA_WINDOWS_PREFIX}" CACHE PATH "Prefix holding pugixml and GoogleTest built for 32-bit Windows, and xxhash.h")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PONTEXA_WINDOWS_PREFIX)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${PONTEXA_MINGW} ${PONTEXA_WINDOWS_PREFIX})

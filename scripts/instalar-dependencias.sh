@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev libpugixml-dev nlohmann-json3-dev
   qt6-translations-l10n fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
+  nettle-dev libxxhash-dev pkgconf
   python3 python3-dbfread shapelib libxml2-utils
   xvfb xauth x11-utils xdotool
   fp-utils libchm-bin groff-base

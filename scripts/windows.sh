@@ -12,7 +12,9 @@
 # pugixml (from Debian's source package) and GoogleTest (from the sources of
 # Debian's googletest package) are built for 32-bit Windows once into
 # build-windows/deps-i686/prefix, or $PONTEXA_WINDOWS_DEPS/prefix; later runs
-# skip them (after checking that they are 32-bit libraries).
+# skip them (after checking that they are 32-bit libraries). libxxhash's
+# header, which the build uses alone, is copied there from Debian's
+# libxxhash-dev. SHA-256 comes from Windows itself (CNG), nothing to build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-windows"
@@ -23,7 +25,7 @@ export PONTEXA_WINDOWS_PREFIX="$prefix"
 
 # Stages run by default, in this order. A new stage is a function named
 # etapa_NAME plus its name here.
-ETAPAS=(paquetes pugixml json googletest wine compilar pruebas comparar carrera distribucion distribucion_wine)
+ETAPAS=(paquetes pugixml json googletest xxhash wine compilar pruebas comparar carrera distribucion distribucion_wine)
 
 log() { echo "== windows: $*"; }
 
@@ -133,6 +135,22 @@ etapa_googletest() {
   fi
   log "compilando GoogleTest para Windows, 32 bits (/usr/src/googletest)"
   cmake_windows /usr/src/googletest "$deps/build-googletest" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
+}
+
+# XXH64 is compiled from libxxhash's header alone (XXH_INLINE_ALL): the one
+# of Debian's libxxhash-dev (installed by the stage paquetes), copied into
+# the prefix, where the cross build looks for headers.
+etapa_xxhash() {
+  local header
+  header="$(dpkg -L libxxhash-dev 2>/dev/null | grep '/xxhash\.h$' | head -n 1 || true)"
+  [ -n "$header" ] || fallo "falta xxhash.h: instale libxxhash-dev (etapa paquetes)"
+  mkdir -p "$prefix/include"
+  if cmp -s "$header" "$prefix/include/xxhash.h"; then
+    log "xxhash.h de libxxhash-dev ya en $prefix/include"
+    return 0
+  fi
+  cp "$header" "$prefix/include/xxhash.h"
+  log "xxhash.h de libxxhash-dev ($(dpkg-query -W -f='${Version}' libxxhash-dev)) copiado en $prefix/include"
 }
 
 # A scratch Wine prefix of our own; its wineserver stays up for the whole run

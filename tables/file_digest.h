@@ -10,23 +10,26 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace pontexa::tables {
 
-// XXH64 (seed 0) of bytes given in pieces.
+// XXH64 (seed 0) of bytes given in pieces, by libxxhash.
 class ContentHash {
  public:
   ContentHash();
+  ContentHash(ContentHash&&) noexcept;
+  ContentHash& operator=(ContentHash&&) noexcept;
+  ~ContentHash();
+
   void Add(std::string_view bytes);
   std::uint64_t Value() const;
 
  private:
-  std::uint64_t lanes_[4];
-  unsigned char pending_[32];
-  std::size_t pendingSize_ = 0;
-  std::uint64_t total_ = 0;
+  struct State;  // libxxhash's, which this header leaves out
+  std::unique_ptr<State> state_;
 };
 
 struct FileDigest {
