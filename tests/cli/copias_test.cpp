@@ -299,7 +299,13 @@ TEST_F(CopiasCliTest, AnIndexNamingAnotherFileNeverRestoresOverIt) {
   const fs::path entrada = UltimaEntrada();
   const fs::path otro = tmp / "notas.txt";
   WriteBytes(otro, "las notas de la secretaria");
-  const std::string ruta = pontexa::platform::Utf8(fs::absolute(saga).lexically_normal());
+  // Paths as the index writes them: a backslash doubled.
+  const auto escrito = [](const fs::path& ruta) {
+    std::string texto;
+    for (const char c : pontexa::platform::Utf8(ruta)) texto += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return texto;
+  };
+  const std::string ruta = escrito(fs::absolute(saga).lexically_normal());
   const auto cambia = [&](std::string indice, const std::string& de, const std::string& a) {
     for (std::size_t en = indice.find(de); en != std::string::npos; en = indice.find(de, en + a.size()))
       indice.replace(en, de.size(), a);
@@ -311,11 +317,12 @@ TEST_F(CopiasCliTest, AnIndexNamingAnotherFileNeverRestoresOverIt) {
     std::string indice;
   };
   const Caso casos[] = {
-      {"the replaced file's path only", cambia(original, "\t" + ruta + "\t", "\t" + pontexa::platform::Utf8(otro) + "\t")},
-      {"the SAGA file's path everywhere", cambia(original, ruta, pontexa::platform::Utf8(otro))},
+      {"the replaced file's path only", cambia(original, "\t" + ruta + "\t", "\t" + escrito(otro) + "\t")},
+      {"the SAGA file's path everywhere", cambia(original, ruta, escrito(otro))},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.que);
+    ASSERT_NE(caso.indice, original);
     WriteBytes(entrada / "indice.txt", caso.indice);
     const Salida r = Cli("deshacer --forzar");
     EXPECT_EQ(r.codigo, 1) << r.out;

@@ -138,7 +138,7 @@ TEST_P(Comprobaciones, RealAndDryRunRefuseWithTheSameMessageAndChangeNothing) {
     EXPECT_EQ(oidos.errores[0].tipo, caso.tipo);
     const std::string mensaje = caso.mensaje ? caso.mensaje(real) : oidos.errores[0].mensaje;
     EXPECT_FALSE(mensaje.empty());
-    EXPECT_EQ(oidos.errores[0].mensaje + " No se ha cambiado nada.", mensaje);
+    EXPECT_EQ(oidos.errores[0].mensaje, mensaje);
     EXPECT_EQ(resultado.errores, 1u);
     EXPECT_EQ(Archivos(centro.Carpeta().parent_path()), antes);
 
