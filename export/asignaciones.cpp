@@ -221,7 +221,9 @@ class Exportador::Asignaciones {
       if (exportador_.Observando()) {
         const ProfesorBuscado buscado{id, docentes_[k], registro.has_value(), k + 1 == docentes_.size(),
                                       algunoEncontrado};
-        if (std::optional<Aviso> aviso = AvisoDeProfesor(enCurso, buscado)) Avisar(std::move(*aviso));
+        if (const std::optional<std::string_view> tipo = TipoDeAvisoDeProfesor(buscado)) {
+          pontexa::Avisar(*exportador_.observador_, *tipo, [&] { return *AvisoDeProfesor(enCurso, buscado); });
+        }
       }
       algunoEncontrado = algunoEncontrado || registro.has_value();
     }

@@ -60,6 +60,14 @@ Aviso AsignaturaDesconocida(const AsignadaEnCurso& asignada, std::size_t linea) 
           DatosDeAsignada(asignada, linea)};
 }
 
+std::optional<std::string_view> TipoDeAvisoDeProfesor(const ProfesorBuscado& profesor) {
+  if (profesor.encontrado) {
+    if (profesor.ultimo) return std::nullopt;
+    return "profesor_descartado";
+  }
+  return profesor.ultimo && profesor.otroAntes ? "ultimo_profesor_desconocido" : "profesor_desconocido";
+}
+
 std::optional<Aviso> AvisoDeProfesor(const AsignadaEnCurso& asignada, const ProfesorBuscado& profesor) {
   if (profesor.encontrado && profesor.ultimo) return std::nullopt;
   const std::size_t linea = profesor.elemento.Line();

@@ -32,7 +32,7 @@ std::vector<Dato> Ubicacion(const saga::Element& elemento, const Posicion& posic
 }  // namespace
 
 void Exportador::Notificar(std::string_view tipo, std::string mensaje, std::vector<Dato> datos) {
-  observador_->Avisar({std::move(tipo), std::move(mensaje), std::move(datos)});
+  Avisar(*observador_, tipo, [&] { return Aviso{tipo, std::move(mensaje), std::move(datos)}; });
 }
 
 void Exportador::Fallar(const ExportError& error, std::string_view tipo, std::vector<Dato> datos) {
@@ -106,13 +106,14 @@ std::string Exportador::CodigoUnico(ListaCodigos& codigos, std::string_view tabl
   if (!Observando()) return codigos.Dar(std::move(propuesto));
   std::string codigo = codigos.Dar(propuesto);
   if (propuesto == codigo) return codigo;
-  observador_->Avisar({"codigo_cambiado",
-                       {},
-                       Datos(DatoTexto("tabla", std::string(tabla)), DatoTexto("idsaga", text::AnsiToUtf8(id)),
-                             DatoTexto("nombre", text::AnsiToUtf8(nombre)),
-                             DatoTexto("propuesto", text::AnsiToUtf8(propuesto)),
-                             DatoTexto("codigo", text::AnsiToUtf8(codigo))),
-                       &MensajeCodigoCambiado});
+  Avisar(*observador_, "codigo_cambiado", [&] {
+    return Aviso{"codigo_cambiado",
+                 {},
+                 Datos(DatoTexto("tabla", std::string(tabla)), DatoTexto("idsaga", text::AnsiToUtf8(id)),
+                       DatoTexto("nombre", text::AnsiToUtf8(nombre)), DatoTexto("propuesto", text::AnsiToUtf8(propuesto)),
+                       DatoTexto("codigo", text::AnsiToUtf8(codigo))),
+                 &MensajeCodigoCambiado};
+  });
   return codigo;
 }
 

@@ -46,7 +46,7 @@ ResumenImportacion Importador::Construir() {
 void Importador::Colocar() { ReemplazarSeccion(); }
 
 void Importador::Notificar(std::string_view tipo, std::string mensaje, std::vector<Dato> datos) {
-  observador_->Avisar({std::move(tipo), std::move(mensaje), std::move(datos)});
+  Avisar(*observador_, tipo, [&] { return Aviso{tipo, std::move(mensaje), std::move(datos)}; });
 }
 
 std::uint64_t FirmaDeEntrada(std::string_view dia, std::string_view intervalo, std::string_view asignatura,

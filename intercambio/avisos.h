@@ -69,6 +69,26 @@ class Observador {
   // should go on to find the next one (a dry run gathers them all); false
   // when it must raise the error as it would without an observer.
   virtual bool Fallar(Aviso error) = 0;
+  // Whether the next case of kind `tipo` is wanted whole (its message and
+  // fields). One that keeps only the first examples of each kind says no
+  // past them; the case is then only counted (Contar), and costs nothing
+  // to build.
+  virtual bool Entero(std::string_view tipo) {
+    (void)tipo;
+    return true;
+  }
+  virtual void Contar(std::string_view tipo) { (void)tipo; }
 };
+
+// Tells `observador` of a case of kind `tipo`: built by `construir` where it
+// is wanted whole, else only counted.
+template <typename Construir>
+void Avisar(Observador& observador, std::string_view tipo, Construir&& construir) {
+  if (observador.Entero(tipo)) {
+    observador.Avisar(std::forward<Construir>(construir)());
+  } else {
+    observador.Contar(tipo);
+  }
+}
 
 }  // namespace pontexa

@@ -151,15 +151,18 @@ Leido LeerRegistro(const fs::path& entrada) {
 }
 
 std::optional<std::vector<std::string>> LeerMarca(const fs::path& entrada) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(En(entrada, kMarca), error))) return std::nullopt;
+  // A mark cut short by a kill was being written when the run died, before
+  // anything was kept: the folder is ours, and keeps nothing.
   const std::optional<std::string> texto = LeerPequeno(En(entrada, kMarca));
-  if (!texto) return std::nullopt;
+  if (!texto) return std::vector<std::string>{};
   const std::vector<tables::records::Line> lineas = tables::records::Lines(*texto);
-  if (lineas.empty() || lineas[0].text != kPrimeraLineaDeLaMarca) return std::nullopt;
+  if (lineas.empty() || lineas[0].text != kPrimeraLineaDeLaMarca) return std::vector<std::string>{};
   std::vector<std::string> guardados;
   for (std::size_t i = 1; i < lineas.size(); ++i) {
     const std::optional<std::string> nombre = tables::records::Unescaped(lineas[i].text);
-    if (!nombre || !EsNombreGuardado(*nombre)) return std::nullopt;
-    guardados.push_back(*nombre);
+    if (nombre && EsNombreGuardado(*nombre)) guardados.push_back(*nombre);
   }
   return guardados;
 }

@@ -98,11 +98,27 @@ void Lista::Anadir(const Aviso& aviso) {
     AnadirJsonAviso(trozo, aviso, conTipo_);
   }
   if (!texto_) return;
+  Grupo& grupo = GrupoDe(aviso.tipo);
+  ++grupo.total;
+  if (grupo.ejemplos.size() < kEjemplosPorTipo) grupo.ejemplos.push_back(aviso);
+}
+
+Lista::Grupo& Lista::GrupoDe(std::string_view tipo) {
   // A handful of kinds: found by a look along them.
-  auto grupo = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& g) { return g.tipo == aviso.tipo; });
-  if (grupo == grupos_.end()) grupo = grupos_.insert(grupos_.end(), Grupo{aviso.tipo, 0, {}});
-  ++grupo->total;
-  if (grupo->ejemplos.size() < kEjemplosPorTipo) grupo->ejemplos.push_back(aviso);
+  auto grupo = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& g) { return g.tipo == tipo; });
+  if (grupo == grupos_.end()) grupo = grupos_.insert(grupos_.end(), Grupo{tipo, 0, {}});
+  return *grupo;
+}
+
+void Lista::Contar(std::string_view tipo) {
+  ++total_;
+  if (texto_) ++GrupoDe(tipo).total;
+}
+
+bool Lista::Entero(std::string_view tipo) const {
+  if (json_) return true;
+  const auto grupo = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& g) { return g.tipo == tipo; });
+  return grupo == grupos_.end() || grupo->ejemplos.size() < kEjemplosPorTipo;
 }
 
 void Lista::EscribirJson(const std::function<void(std::string_view)>& escribir) const {
@@ -130,6 +146,10 @@ void Lista::EscribirTexto(std::string_view titulo, std::ostream& salida) const {
 }
 
 void Informe::Avisar(Aviso aviso) { (aviso.tipo == kCodigoCambiado ? codigos_ : avisos_).Anadir(aviso); }
+
+bool Informe::Entero(std::string_view tipo) { return (tipo == kCodigoCambiado ? codigos_ : avisos_).Entero(tipo); }
+
+void Informe::Contar(std::string_view tipo) { (tipo == kCodigoCambiado ? codigos_ : avisos_).Contar(tipo); }
 
 bool Informe::Fallar(Aviso error) {
   errores_.Anadir(error);

@@ -28,6 +28,11 @@ class Lista {
   Lista(std::initializer_list<Formato> formatos, bool conTipo);
 
   void Anadir(const Aviso& aviso);
+  // A case of kind `tipo` counted, its examples full already.
+  void Contar(std::string_view tipo);
+  // Whether a case of kind `tipo` would be kept whole: always for JSON, for
+  // text while its kind has fewer than its examples.
+  bool Entero(std::string_view tipo) const;
   std::size_t Total() const { return total_; }
 
   // The kinds in the order they first came, each with its count and its
@@ -57,6 +62,8 @@ class Lista {
   // to grow.
   std::vector<std::string> trozos_;
   std::vector<Grupo> grupos_;
+
+  Grupo& GrupoDe(std::string_view tipo);
 };
 
 // Gathers every case a transfer tells. Whether the transfer goes on after
@@ -70,6 +77,8 @@ class Informe final : public Observador {
 
   void Avisar(Aviso aviso) override;
   bool Fallar(Aviso error) override;
+  bool Entero(std::string_view tipo) override;
+  void Contar(std::string_view tipo) override;
 
   // Every warning but the codes changed to stay unique, which come apart.
   const Lista& Avisos() const { return avisos_; }

@@ -83,15 +83,17 @@ void NuevaCopia::Crear(std::string_view token, const std::vector<std::string>& g
       if (n > 100 || !fs::exists(fs::symlink_status(candidata, error))) throw;
     }
   }
-  // First what tells this folder as ours (and what it will keep), then the
-  // lock that says it is being made, then what it keeps.
+  // First the lock that says it is being made (the store's upkeep by
+  // another run leaves it alone), then what tells this folder as ours and
+  // what it will keep, then what it keeps.
+  cerrojo_ = platform::LockFile::TryAcquire(En(carpeta_, kEnCurso));
+  if (!cerrojo_) throw pontexa::Error("otro programa tiene bloqueada la carpeta " + platform::Quoted(carpeta_));
   std::string marca;
   tables::records::AppendRecord(marca, {kPrimeraLineaDeLaMarca});
   for (const std::string& guardado : guardados) tables::records::AppendRecord(marca, {guardado});
   platform::OutputFile archivoMarca(En(carpeta_, kMarca));
   archivoMarca.Write(marca);
   archivoMarca.CloseUnflushed();
-  cerrojo_ = platform::LockFile::TryAcquire(En(carpeta_, kEnCurso));
   platform::CreateFolder(En(carpeta_, kAntes));
 }
 

@@ -54,6 +54,8 @@ struct ProfesorBuscado {
 // What the teacher's lookup means for the record: nothing when the teacher
 // is the last and was found; otherwise the teacher who does not count, or
 // the CPROF left empty.
+// The kind of warning AvisoDeProfesor gives of `profesor`, or nothing.
+std::optional<std::string_view> TipoDeAvisoDeProfesor(const ProfesorBuscado& profesor);
 std::optional<Aviso> AvisoDeProfesor(const AsignadaEnCurso& asignada, const ProfesorBuscado& profesor);
 
 // The subject's hours are no number: HORAS counts 1.

@@ -50,14 +50,19 @@ TEST(AvisoDeProfesor, SoloCuentaElUltimoYCadaCasoTieneSuTipoYSuMensaje) {
   const saga::Element docente = documento.ElementsAlong("/document/x/assigned-teacher").at(0);
   const AsignadaEnCurso asignada{"G1", "S1", 7};
   for (const Caso& caso : kCasos) {
-    const std::optional<Aviso> aviso =
-        AvisoDeProfesor(asignada, {"T\xF1", docente, caso.encontrado, caso.ultimo, caso.otroAntes});
+    const ProfesorBuscado buscado{"T\xF1", docente, caso.encontrado, caso.ultimo, caso.otroAntes};
+    const std::optional<Aviso> aviso = AvisoDeProfesor(asignada, buscado);
+    // The kind is known before the case is built: past its examples, a case
+    // only counted costs nothing.
+    const std::optional<std::string_view> tipo = TipoDeAvisoDeProfesor(buscado);
     if (!caso.tipo) {
       EXPECT_FALSE(aviso) << caso.situacion;
+      EXPECT_FALSE(tipo) << caso.situacion;
       continue;
     }
     ASSERT_TRUE(aviso) << caso.situacion;
     EXPECT_EQ(aviso->tipo, caso.tipo) << caso.situacion;
+    EXPECT_EQ(tipo, caso.tipo) << caso.situacion;
     EXPECT_EQ(aviso->Mensaje(), std::string(kQuien) + caso.mensaje) << caso.situacion;
     std::vector<std::pair<std::string, std::string>> datos;
     for (const Dato& dato : aviso->datos) datos.emplace_back(dato.clave, dato.valor);

@@ -44,6 +44,26 @@ TEST(ResumenJson, EachKindWithItsCountAndFirstExamples) {
   EXPECT_EQ(codigos["tipos"][0]["ejemplos"][0], (nlohmann::json{{"codigo", "C0"}, {"nombre", "Mañana 0"}}));
 }
 
+// A report kept for text builds only the examples it shows: past them each
+// case is only counted, with the same totals as when every case is built.
+TEST(ResumenJson, PastTheExamplesACaseIsOnlyCounted) {
+  Informe todo({Formato::Texto}), contado({Formato::Texto});
+  int construidos = 0;
+  for (int i = 0; i < 500; ++i) {
+    const auto aviso = [&] {
+      ++construidos;
+      return Aviso{"profesor_descartado", "P" + std::to_string(i)};
+    };
+    todo.Avisar(aviso());
+    Avisar(contado, "profesor_descartado", aviso);
+  }
+  EXPECT_EQ(construidos, 500 + 10);
+  EXPECT_EQ(ResumenJson(contado), ResumenJson(todo));
+  EXPECT_EQ(contado.Avisos().Total(), 500u);
+  Informe json({Formato::Json});
+  EXPECT_TRUE(json.Entero("profesor_descartado"));
+}
+
 // The dry run's JSON lists every case, and stays JSON whatever bytes a
 // value holds.
 TEST(ListaJson, EveryCaseAndAlwaysJson) {

@@ -63,8 +63,9 @@ struct Leido {
 };
 Leido LeerRegistro(const std::filesystem::path& entrada);
 
-// The files the mark of an entry being made says it puts in antes/;
-// nothing when it has no mark of ours.
+// The files the mark of an entry being made says it puts in antes/ (none
+// when the mark was cut short: nothing was kept yet); nothing when it has no
+// mark of ours.
 std::optional<std::vector<std::string>> LeerMarca(const std::filesystem::path& entrada);
 
 // The lock of an entry nobody works on now, taken (nothing while its maker

@@ -46,6 +46,15 @@ class Ejecucion final : public Observador {
       registro_->Avisar(std::move(aviso));
     }
   }
+  // Whole when either listener wants it so.
+  bool Entero(std::string_view tipo) override {
+    return (peticion_.observador && peticion_.observador->Entero(tipo)) || (registro_ && registro_->Entero(tipo));
+  }
+  void Contar(std::string_view tipo) override {
+    ++resultado.avisos;
+    if (registro_) registro_->Contar(tipo);
+    if (peticion_.observador) peticion_.observador->Contar(tipo);
+  }
   // A dry run goes on after an error, to find the next one; a real run stops.
   bool Fallar(Aviso error) override {
     ++resultado.errores;
