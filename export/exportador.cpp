@@ -19,7 +19,10 @@ void Exportador::Empezar(const tables::TableLayout& layout, tables::DbfWriter& t
 }
 
 void Exportador::Guardar(const tables::TableLayout& layout, const tables::DbfWriter& tabla) {
-  if (reemplazo_) tabla.WriteTo(preparada_);
+  if (reemplazo_) {
+    tabla.WriteTo(preparada_);
+    if (std::optional<tables::FileDigest> escrita = tabla.WrittenDigest()) reemplazo_->Staged(layout.name, *escrita);
+  }
   resumen_.registros.emplace_back(std::string(layout.name), tabla.RecordCount());
 }
 

@@ -52,9 +52,17 @@ void OnTableFile(std::string_view table, const std::filesystem::path& path, Acti
 }  // namespace
 
 struct DbfWriter::Stream {
-  explicit Stream(const std::filesystem::path& path, std::size_t records) : file(path), records(records) {}
+  explicit Stream(const std::filesystem::path& path, std::size_t records)
+      : file(path), records(records), digest(WithSha256::Yes) {}
+  // Every byte of the file goes through here, and through its digest.
+  void Write(std::string_view bytes) {
+    file.Write(bytes);
+    digest.Add(bytes);
+  }
   platform::OutputFile file;
   std::size_t records;
+  DigestInPieces digest;
+  std::optional<FileDigest> written;  // once finished
   bool finished = false;
 };
 
@@ -108,7 +116,7 @@ void DbfWriter::Post() {
   ++posted_;
   appending_ = false;
   if (stream_ && records_.size() >= kStreamBlock) {
-    OnTableFile(layout_.name, stream_->file.Path(), [&] { stream_->file.Write(records_); });
+    OnTableFile(layout_.name, stream_->file.Path(), [&] { stream_->Write(records_); });
     records_.clear();
   }
 }
@@ -124,7 +132,7 @@ void DbfWriter::StreamTo(const std::filesystem::path& path, std::size_t records)
     throw TableError("La tabla " + std::string(layout_.name) + " no admite tantos registros");
   OnTableFile(layout_.name, path, [&] {
     auto stream = std::make_shared<Stream>(path, records);
-    stream->file.Write(Header(records));
+    stream->Write(Header(records));
     stream_ = std::move(stream);
   });
   records_.clear();
@@ -275,6 +283,10 @@ std::string DbfWriter::Bytes() const {
   return out;
 }
 
+std::optional<FileDigest> DbfWriter::WrittenDigest() const {
+  return stream_ ? stream_->written : std::nullopt;
+}
+
 void DbfWriter::WriteTo(const std::filesystem::path& path) const {
   RequireKept();
   if (stream_) {
@@ -286,11 +298,12 @@ void DbfWriter::WriteTo(const std::filesystem::path& path) const {
                        text::FormatInteger(static_cast<std::int64_t>(posted_)) + " registros y se anunciaron " +
                        text::FormatInteger(static_cast<std::int64_t>(stream.records)));
     OnTableFile(layout_.name, path, [&] {
-      stream.file.Write(records_);
-      stream.file.Write(std::string_view(&dbf::kEndOfFile, 1));
+      stream.Write(records_);
+      stream.Write(std::string_view(&dbf::kEndOfFile, 1));
       stream.file.CloseUnflushed();
     });
     stream.finished = true;
+    stream.written = stream.digest.Result();
     return;
   }
   OnTableFile(layout_.name, path, [&] {

@@ -11,10 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tables/file_digest.h"
 #include "tables/table_layout.h"
 
 namespace pontexa::tables {
@@ -90,6 +92,10 @@ class DbfWriter {
   // for on disk: a staging file is flushed by TableReplacement::Commit, with
   // the others, before the switch; a dry run's copy never needs to be.
   void WriteTo(const std::filesystem::path& path) const;
+  // After a stream's WriteTo: the digest of the file it wrote (with its
+  // SHA-256), taken as the bytes went out, so that nobody reads it back for
+  // it. Nothing otherwise.
+  std::optional<FileDigest> WrittenDigest() const;
 
   static std::chrono::year_month_day Today();
 

@@ -45,20 +45,33 @@ bool IsHashHex(std::string_view text) {
          });
 }
 
-FileDigest DigestOfFile(const std::filesystem::path& path, WithSha256 withSha256) {
-  ContentHash hash;
-  std::optional<Sha256> sha256;
-  if (withSha256 == WithSha256::Yes) sha256.emplace();
+DigestInPieces::DigestInPieces(WithSha256 sha256)
+    : sha256_(sha256 == WithSha256::Yes ? std::make_unique<Sha256>() : nullptr) {}
+DigestInPieces::DigestInPieces(DigestInPieces&&) noexcept = default;
+DigestInPieces& DigestInPieces::operator=(DigestInPieces&&) noexcept = default;
+DigestInPieces::~DigestInPieces() = default;
+
+void DigestInPieces::Add(std::string_view bytes) {
+  hash_.Add(bytes);
+  if (sha256_) sha256_->Add(bytes);
+  size_ += bytes.size();
+}
+
+FileDigest DigestInPieces::Result() {
   FileDigest digest;
+  digest.size = size_;
+  digest.hash = HashHex(hash_.Value());
+  if (sha256_) digest.sha256 = sha256_->HexDigest();
+  return digest;
+}
+
+FileDigest DigestOfFile(const std::filesystem::path& path, WithSha256 withSha256) {
+  DigestInPieces digest(withSha256);
   platform::ReadFileInPieces(path, kPiece, [&](std::string_view piece) {
-    hash.Add(piece);
-    if (sha256) sha256->Add(piece);
-    digest.size += piece.size();
+    digest.Add(piece);
     return true;
   });
-  digest.hash = HashHex(hash.Value());
-  if (sha256) digest.sha256 = sha256->HexDigest();
-  return digest;
+  return digest.Result();
 }
 
 }  // namespace pontexa::tables

@@ -46,6 +46,27 @@ struct FileDigest {
 
 enum class WithSha256 : bool { No, Yes };
 
+class Sha256;
+
+// The digest of bytes given in pieces, as DigestOfFile gives it of a file
+// holding them: for a file written here, taken on the way.
+class DigestInPieces {
+ public:
+  explicit DigestInPieces(WithSha256 sha256);
+  DigestInPieces(DigestInPieces&&) noexcept;
+  DigestInPieces& operator=(DigestInPieces&&) noexcept;
+  ~DigestInPieces();
+
+  void Add(std::string_view bytes);
+  // What was given so far; the object is spent.
+  FileDigest Result();
+
+ private:
+  ContentHash hash_;
+  std::unique_ptr<Sha256> sha256_;
+  std::uint64_t size_ = 0;
+};
+
 // The digest of a file's bytes (links followed), read once, in pieces.
 // Throws pontexa::Error naming the file when it cannot be read.
 FileDigest DigestOfFile(const std::filesystem::path& path, WithSha256 sha256 = WithSha256::No);

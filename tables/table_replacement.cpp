@@ -101,6 +101,10 @@ fs::path TableReplacement::StagingPath(std::string_view tableName) { return Regi
 
 void TableReplacement::StageRemoval(std::string_view tableName) { (void)Register(tableName, true); }
 
+void TableReplacement::Staged(std::string_view tableName, FileDigest written) {
+  Register(tableName, false).newContent = std::move(written);
+}
+
 void RequireReplaceableTable(const fs::path& given, std::string_view tableName) {
   const fs::path folder = NormalFolderPath(given);
   const std::string name = UpperTableName(tableName);
@@ -130,7 +134,7 @@ void TableReplacement::SetAside() {
     } catch (const platform::FileError& failure) {
       throw TableError("No se puede apartar una copia de la tabla " + entry.table + where + failure.Reason());
     }
-    entry.newContent = DigestOf(entry, entry.staging);
+    if (!entry.newContent || entry.newContent->sha256.empty()) entry.newContent = DigestOf(entry, entry.staging);
     if (entry.hadOld) entry.oldContent = DigestOf(entry, entry.aside);
   }
 }

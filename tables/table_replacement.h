@@ -108,6 +108,10 @@ class TableReplacement {
   // table that does not exist.
   void StageRemoval(std::string_view tableName);
 
+  // What the staging file of `tableName` holds, as its writer took it on the
+  // way out (with its SHA-256), so that Commit() need not read it back.
+  void Staged(std::string_view tableName, FileDigest written);
+
   // Checks that each table can be replaced (TableError naming the first one
   // held by another process, read-only, a folder, immutable, a link to no
   // dBase table, the same file as another table...), with nothing changed,

@@ -224,12 +224,9 @@ void TerminarSustitucion(const fs::path& almacen, std::string_view token, bool s
   }
 }
 
-std::uint64_t Bytes(const fs::path& entrada) {
+std::uint64_t Bytes(const Registro& registro) {
   std::uint64_t bytes = 0;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(entrada, error), fin; !error && it != fin; it.increment(error)) {
-    if (it->is_regular_file(error)) bytes += it->file_size(error);
-  }
+  for (const ArchivoCopiado& archivo : registro.archivos) bytes += archivo.existia ? archivo.tamanoAntes : 0;
   return bytes;
 }
 
@@ -278,7 +275,6 @@ struct Conservable {
   fs::path carpeta;
   Registro registro;
   std::chrono::system_clock::time_point cuando;
-  std::uint64_t bytes = 0;
 };
 
 void Podar(std::vector<Conservable> entradas, std::chrono::system_clock::time_point ahora, std::uint64_t limite) {
@@ -288,20 +284,26 @@ void Podar(std::vector<Conservable> entradas, std::chrono::system_clock::time_po
   enum class Motivo { Lugar, Edad, Ninguno };
   std::vector<Motivo> motivos;
   std::size_t completasAntes = 0;
-  std::uint64_t total = 0;
   for (const Conservable& entrada : entradas) {
     Motivo motivo = Motivo::Ninguno;
     if (completasAntes < kCopiasGuardadas) motivo = Motivo::Lugar;
     else if (ahora - entrada.cuando <= days{kDiasGuardados}) motivo = Motivo::Edad;
     if (entrada.registro.Terminado()) ++completasAntes;
-    if (motivo != Motivo::Ninguno) total += entrada.bytes;
     motivos.push_back(motivo);
   }
-  // Over the limit, those kept only for their age go, the oldest first.
-  for (std::size_t i = entradas.size(); i-- > 0 && total > limite;) {
-    if (motivos[i] != Motivo::Edad) continue;
-    motivos[i] = Motivo::Ninguno;
-    total -= entradas[i].bytes;
+  // Over the limit, those kept only for their age go, the oldest first. The
+  // store is measured only when some are kept for their age.
+  if (std::find(motivos.begin(), motivos.end(), Motivo::Edad) != motivos.end()) {
+    std::vector<std::uint64_t> bytes(entradas.size(), 0);
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < entradas.size(); ++i) {
+      if (motivos[i] != Motivo::Ninguno) total += bytes[i] = Bytes(entradas[i].registro);
+    }
+    for (std::size_t i = entradas.size(); i-- > 0 && total > limite;) {
+      if (motivos[i] != Motivo::Edad) continue;
+      motivos[i] = Motivo::Ninguno;
+      total -= bytes[i];
+    }
   }
   // The oldest first, so that a failure keeps the newer ones.
   for (std::size_t i = entradas.size(); i-- > 0;) {
@@ -364,7 +366,8 @@ std::vector<Entrada> LeerCopias(const fs::path& almacen) {
     Leido leido = LeerRegistro(carpeta);
     // Without an index: being made now, or a run that replaced nothing.
     if (!leido.tieneIndice) continue;
-    entradas.push_back({carpeta, std::move(leido.registro), std::move(leido.problema), Bytes(carpeta)});
+    const std::uint64_t bytes = leido.registro ? Bytes(*leido.registro) : 0;
+    entradas.push_back({carpeta, std::move(leido.registro), std::move(leido.problema), bytes});
   }
   return entradas;
 }
@@ -387,9 +390,17 @@ void Mantener(const fs::path& almacen, std::chrono::system_clock::time_point aho
   for (const fs::path& carpeta : Nombradas(almacen)) {
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(carpeta, error))) continue;  // not ours to touch
-    std::optional<platform::LockFile> cerrojo = TomarSiLibre(carpeta);
-    if (!cerrojo) continue;  // its maker is still at work
     Leido leido = LeerRegistro(carpeta);
+    const auto cuando = CuandoSegunElNombre(platform::Utf8(carpeta.filename()));
+    // A complete entry needs no look beyond its index; any other may still
+    // be in its maker's hands, and is left alone while it is.
+    if (leido.registro && leido.registro->Terminado()) {
+      conservables.push_back({carpeta, std::move(*leido.registro), cuando.value_or(ahora)});
+      continue;
+    }
+    std::optional<platform::LockFile> cerrojo = TomarSiLibre(carpeta);
+    if (!cerrojo) continue;
+    leido = LeerRegistro(carpeta);
     if (!leido.tieneIndice) {
       // Killed before its commit point: it replaced nothing. Without a mark
       // of ours it is no entry of ours, and only an empty folder goes.
@@ -412,9 +423,7 @@ void Mantener(const fs::path& almacen, std::chrono::system_clock::time_point aho
         // Completed after the next transfer.
       }
     }
-    const std::optional<std::chrono::system_clock::time_point> cuando =
-        CuandoSegunElNombre(platform::Utf8(carpeta.filename()));
-    conservables.push_back({carpeta, std::move(registro), cuando.value_or(ahora), Bytes(carpeta)});
+    conservables.push_back({carpeta, std::move(registro), cuando.value_or(ahora)});
   }
   Podar(std::move(conservables), ahora, limite);
 }

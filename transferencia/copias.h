@@ -88,7 +88,7 @@ struct Entrada {
   std::filesystem::path carpeta;
   std::optional<Registro> registro;  // nothing when its index is missing or damaged
   std::string problema;              // then: why, in Spanish
-  std::uint64_t bytes = 0;           // what it takes on disk
+  std::uint64_t bytes = 0;           // what its kept files take on disk
 
   std::string Nombre() const;        // its folder's name, which names it for good
 };

@@ -221,9 +221,12 @@ std::optional<CopiaGuardada> NuevaCopia::Terminar() noexcept {
   if (carpeta_.empty()) return std::nullopt;
   CopiaGuardada copia{carpeta_, 1, registro_.archivos, problema_};
   try {
-    const std::vector<Entrada> entradas = LeerCopias(almacen_);
-    for (std::size_t i = 0; i < entradas.size(); ++i) {
-      if (entradas[i].carpeta == carpeta_) copia.numero = i + 1;
+    // Its place: after what another run made since, as historial lists it.
+    const std::string nombre = platform::Utf8(carpeta_.filename());
+    for (const fs::path& otra : Nombradas(almacen_)) {
+      if (platform::Utf8(otra.filename()) <= nombre) break;
+      std::error_code error;
+      if (!fs::is_directory(fs::symlink_status(otra, error)) || LeerRegistro(otra).tieneIndice) ++copia.numero;
     }
   } catch (...) {
     // Its place is not known: the newest, as it was made last.

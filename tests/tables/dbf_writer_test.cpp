@@ -169,6 +169,28 @@ TEST(DbfWriter, AFailedWriteNamesTheTableAndItsFolder) {
   }
 }
 
+// A streamed table's digest is taken as its bytes go out: the same as a
+// reader of the file gets, SHA-256 included, large blocks and all.
+TEST(DbfWriter, AStreamedTablesDigestIsThatOfItsFile) {
+  TempFolder folder;
+  constexpr std::size_t kRegistros = 20000;
+  DbfWriter writer(intercambio::kGrupost, kDate);
+  writer.StreamTo(folder / "GRUPOST.DBF", kRegistros);
+  for (std::size_t i = 0; i < kRegistros; ++i) {
+    writer.Append();
+    writer.SetString("ABREV", std::to_string(i));
+    writer.Post();
+  }
+  EXPECT_FALSE(writer.WrittenDigest());
+  writer.WriteTo(folder / "GRUPOST.DBF");
+  const std::optional<FileDigest> escrita = writer.WrittenDigest();
+  ASSERT_TRUE(escrita);
+  const FileDigest leida = DigestOfFile(folder / "GRUPOST.DBF", WithSha256::Yes);
+  EXPECT_EQ(*escrita, leida);
+  EXPECT_EQ(escrita->sha256, leida.sha256);
+  EXPECT_GT(escrita->size, std::size_t{1} << 20);
+}
+
 TEST(DbfWriter, ReadsBackThroughTheTable) {
   TempFolder folder;
   DbfWriter writer(intercambio::kGrupost, kDate);

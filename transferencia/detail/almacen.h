@@ -87,7 +87,8 @@ void Completar(const std::filesystem::path& entrada);
 // Quiet: left as it is when it cannot be done now.
 void TerminarSustitucion(const std::filesystem::path& almacen, std::string_view token, bool sustituyo) noexcept;
 
-// What an entry takes on disk.
-std::uint64_t Bytes(const std::filesystem::path& entrada);
+// What an entry takes on disk: its kept files, as its index says (the few
+// small files beside them are not counted).
+std::uint64_t Bytes(const Registro& registro);
 
 }  // namespace pontexa::transferencia::almacen
