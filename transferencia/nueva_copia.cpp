@@ -45,18 +45,21 @@ NuevaCopia::NuevaCopia(fs::path almacen, Registro base, const Informe* informe)
 
 NuevaCopia::~NuevaCopia() = default;
 
-void NuevaCopia::Fallar(const std::string& motivo) {
-  if (!carpeta_.empty()) {
-    try {
-      Borrar(carpeta_, Guardados(registro_));
-    } catch (const pontexa::Error&) {
-      // Without an index, the next transfer removes it.
-    }
-    cerrojo_.reset();
-    std::error_code error;
-    fs::remove(carpeta_, error);
-    carpeta_.clear();
+void NuevaCopia::Descartar() noexcept {
+  if (carpeta_.empty()) return;
+  try {
+    Borrar(carpeta_, Guardados(registro_));
+  } catch (const pontexa::Error&) {
+    // What is left goes after the next transfer.
   }
+  cerrojo_.reset();
+  std::error_code error;
+  fs::remove(carpeta_, error);
+  carpeta_.clear();
+}
+
+void NuevaCopia::Fallar(const std::string& motivo) {
+  Descartar();
   throw pontexa::Error("No se puede guardar la copia de lo que se va a sustituir en " + platform::Quoted(almacen_) +
                        ": " + motivo + ". No se ha cambiado nada.");
 }
@@ -190,15 +193,7 @@ void NuevaCopia::Finished(std::string_view token, bool replaced) noexcept {
   if (terminada_) return;
   terminada_ = true;
   if (!replaced) {
-    // Nothing was replaced: nothing to keep.
-    try {
-      Borrar(carpeta_, Guardados(registro_));
-    } catch (const pontexa::Error&) {
-    }
-    cerrojo_.reset();
-    std::error_code error;
-    fs::remove(carpeta_, error);
-    carpeta_.clear();
+    Descartar();  // nothing was replaced: nothing to keep
     return;
   }
   try {

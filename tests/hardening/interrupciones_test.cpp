@@ -154,14 +154,20 @@ void Restaura(const fs::path& carpeta, const Instantanea& contenido) {
   for (const auto& [nombre, bytes] : contenido) WriteBytes(carpeta / nombre, bytes);
 }
 
+// A school's exchange folder as Mirvane leaves it: the tables of an
+// earlier export, DIASHORAST filled and SOLUC solved.
+Instantanea CarpetaDeMirvane(const fs::path& carpeta) {
+  fs::create_directory(carpeta);
+  Exporta(SagaEscuela(10, 1), carpeta);
+  EscribeSolucYDias(carpeta, 50);
+  return Toma(carpeta);
+}
+
 TEST(Interrupciones, ExportacionMatadaEnCualquierMomento) {
   TempFolder temp;
   const fs::path carpeta = temp / "QORDA";
   const fs::path saga = temp / "centro.xml";
-  fs::create_directory(carpeta);
-  Exporta(SagaEscuela(10, 1), carpeta);
-  EscribeSolucYDias(carpeta, 50);
-  const Instantanea viejas = Toma(carpeta);
+  const Instantanea viejas = CarpetaDeMirvane(carpeta);
 
   const std::string xml = SagaEscuela(3000, 2);
   WriteBytes(saga, xml);
@@ -296,10 +302,7 @@ TEST(Interrupciones, DeshacerMatadoEnCualquierMomento) {
   TempFolder temp;
   const fs::path carpeta = temp / "QORDA";
   const fs::path saga = temp / "centro.xml";
-  fs::create_directory(carpeta);
-  Exporta(SagaEscuela(10, 1), carpeta);
-  EscribeSolucYDias(carpeta, 50);
-  const Instantanea viejas = Toma(carpeta);
+  const Instantanea viejas = CarpetaDeMirvane(carpeta);
   WriteBytes(saga, SagaEscuela(2000, 2));
   const RunResult exportada = RunChild({CliPath().string(), "exportar", saga.string(), "--carpeta", carpeta.string()});
   ASSERT_EQ(exportada.exitCode, 0) << exportada.output;

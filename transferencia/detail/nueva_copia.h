@@ -55,6 +55,8 @@ class NuevaCopia final : public tables::SwitchKeeper, public platform::ReplacedF
  private:
   void Crear(std::string_view token, const std::vector<std::string>& guardados);
   void Escribir();
+  // The entry made so far goes.
+  void Descartar() noexcept;
   [[noreturn]] void Fallar(const std::string& motivo);
 
   std::filesystem::path almacen_;
