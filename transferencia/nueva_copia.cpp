@@ -143,9 +143,16 @@ void NuevaCopia::Keep(std::string_view token, const std::vector<tables::TableSwi
     }
     Crear(token, guardados);
     for (const tables::TableSwitch& cambio : switches) {
-      // From the switch's own copy set aside, never from the live table.
-      if (cambio.existed && cambio.oldContent)
-        platform::CopyToNewFile(cambio.old, En(En(carpeta_, kAntes), cambio.table + ".DBF"));
+      if (!cambio.existed || !cambio.oldContent) continue;
+      // From the switch's own copy set aside, never from the live table; a
+      // failure names the table, not the hidden file it was read from.
+      const fs::path copia = En(En(carpeta_, kAntes), cambio.table + ".DBF");
+      try {
+        platform::CopyToNewFile(cambio.old, copia);
+      } catch (const platform::FileError& fallo) {
+        throw pontexa::Error("no se puede guardar allí la tabla " + cambio.table + " (" + platform::Quoted(copia) +
+                             "): " + fallo.Reason());
+      }
     }
     Escribir();
   } catch (const pontexa::Error& fallo) {
