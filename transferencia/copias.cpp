@@ -202,6 +202,20 @@ void Completar(const fs::path& entrada) {
   platform::ReplaceDurably(En(entrada, kIndiceTerminado), En(entrada, kIndice));
 }
 
+// Removes what Pontexa made in an entry whose lock is held here; the lock's
+// own file goes with the lock, and then the folder.
+void BorrarTomada(const fs::path& entrada, const std::vector<std::string>& guardados,
+                  std::optional<platform::LockFile>& cerrojo) {
+  try {
+    Borrar(entrada, guardados);
+  } catch (const pontexa::Error&) {
+    // Tried again after the next transfer.
+  }
+  cerrojo.reset();
+  std::error_code error;
+  if (fs::is_empty(entrada, error)) fs::remove(entrada, error);
+}
+
 void TerminarSustitucion(const fs::path& almacen, std::string_view token, bool sustituyo) noexcept {
   try {
     for (const fs::path& carpeta : Nombradas(almacen)) {
@@ -214,9 +228,7 @@ void TerminarSustitucion(const fs::path& almacen, std::string_view token, bool s
       if (sustituyo) {
         Completar(carpeta);
       } else {
-        Borrar(carpeta, Guardados(*leido.registro));
-        cerrojo.reset();
-        fs::remove(carpeta, error);
+        BorrarTomada(carpeta, Guardados(*leido.registro), cerrojo);
       }
     }
   } catch (...) {
@@ -255,20 +267,6 @@ bool SeGuardo(const Registro& registro) {
   } catch (const pontexa::Error&) {
     return false;
   }
-}
-
-// Removes what Pontexa made in an entry whose lock is held here; the lock's
-// own file goes with the lock, and then the folder.
-void BorrarTomada(const fs::path& entrada, const std::vector<std::string>& guardados,
-                  std::optional<platform::LockFile>& cerrojo) {
-  try {
-    Borrar(entrada, guardados);
-  } catch (const pontexa::Error&) {
-    // Tried again after the next transfer.
-  }
-  cerrojo.reset();
-  std::error_code error;
-  if (fs::is_empty(entrada, error)) fs::remove(entrada, error);
 }
 
 struct Conservable {

@@ -30,10 +30,9 @@ Failure FileRefusesWriting(const std::filesystem::path& path);
 // Throws pontexa::Error (FileInUseError for the latter) starting with `what`.
 void RequireReplaceableHere(const std::filesystem::path& path, const std::string& what);
 
-// Gives `path` (a new file of ours, about to replace `model`) what `model`
-// says of who may use it: its owner on POSIX where this user may (root
-// saving someone's file; the mode is copied by the caller), its rights on
-// Windows. Harmless when it fails.
+// Gives `path` (a new file of ours, about to replace `model`) the owner of
+// `model` where this user may (root saving someone's file; the mode is
+// copied by the caller); nothing on Windows. Harmless when it fails.
 void TakeOwnerOf(const std::filesystem::path& path, const std::filesystem::path& model);
 
 // Whether the system itself matches file names ignoring letter case (Windows).

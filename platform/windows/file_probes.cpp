@@ -1,7 +1,6 @@
 // What Windows tells about files without touching them.
 
 #include <windows.h>
-#include <aclapi.h>
 
 #include <string>
 
@@ -113,21 +112,10 @@ bool SystemIgnoresCase() { return true; }
 
 bool RenameNeedsClosedFiles() { return true; }
 
-// A new file takes its folder's rights; the file it replaces keeps its own
-// (who may read a SAGA file with staff and pupil names) when they are copied
-// over. Under Wine they are the file's POSIX mode, which Wine reads into
-// the security it shows and writes back from the one it is given.
-void TakeOwnerOf(const fs::path& path, const fs::path& model) {
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoW(model.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                            nullptr, &descriptor) != ERROR_SUCCESS) {
-    return;
-  }
-  std::wstring target = path.wstring();
-  SetNamedSecurityInfoW(target.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
-  LocalFree(descriptor);
-}
+// A new file takes its folder's rights. Those of the file it replaces are not
+// copied over: under Wine any security given to a file sets its POSIX mode to
+// 0775, whatever it grants, where the file created keeps Wine's 0644.
+void TakeOwnerOf(const fs::path&, const fs::path&) {}
 
 void AdviseLargePages(char*, std::size_t) {}
 

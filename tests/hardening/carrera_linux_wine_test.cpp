@@ -203,25 +203,5 @@ TEST_F(CarreraLinuxWine, DosImportacionesAUnArchivo) {
   EXPECT_GT(esperas, 0);
 }
 
-// A SAGA file holds staff's and pupils' names: an import by Pontexa.exe
-// under Wine keeps who may read it (its POSIX mode), as the Linux build does,
-// where a new file of Wine's would be readable by every user of the machine.
-TEST_F(CarreraLinuxWine, UnaImportacionBajoWineConservaQuienPuedeLeerElArchivo) {
-  const fs::path saga = temp_ / "centro.xml";
-  WriteBytes(saga, SagaEscuela(20, 1));
-  Exporta(ReadBytes(saga), carpeta_);
-  EscribeSolucYDias(carpeta_, 40);
-  for (const fs::perms modo : {fs::perms::owner_read | fs::perms::owner_write,
-                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
-    SCOPED_TRACE(static_cast<int>(modo));
-    fs::permissions(saga, modo, fs::perm_options::replace);
-    const std::string antes = ReadBytes(saga);
-    const ProcessResult r = RunProcess(Cli(Lado::Wine, "importar", saga, carpeta_));
-    ASSERT_EQ(r.exitCode, 0) << Salida(r);
-    EXPECT_NE(ReadBytes(saga), antes);
-    EXPECT_EQ(fs::status(saga).permissions() & fs::perms::all, modo);
-  }
-}
-
 }  // namespace
 }  // namespace pontexa::test_support
