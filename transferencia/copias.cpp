@@ -185,16 +185,16 @@ std::vector<std::string> Guardados(const Registro& registro) {
 
 void Borrar(const fs::path& entrada, const std::vector<std::string>& guardados) {
   const fs::path antes = En(entrada, kAntes);
+  std::error_code error;
+  // Never through a link: what it leads to is not the entry's.
+  const bool carpetaPropia = fs::is_directory(fs::symlink_status(antes, error));
   for (const std::string& guardado : guardados) {
-    if (EsNombreGuardado(guardado)) platform::RemoveFile(En(antes, guardado));
+    if (carpetaPropia && EsNombreGuardado(guardado)) platform::RemoveFile(En(antes, guardado));
   }
   for (const std::string_view propio : {kAvisosTexto, kAvisosJson, kIndiceTerminado, kIndiceNuevo, kIndice, kMarca}) {
     platform::RemoveFile(En(entrada, propio));
   }
-  std::error_code error;
-  if (fs::is_directory(fs::symlink_status(antes, error)) && fs::is_empty(antes, error)) {
-    platform::RemoveEmptyFolder(antes);
-  }
+  if (carpetaPropia && fs::is_empty(antes, error)) platform::RemoveEmptyFolder(antes);
   if (fs::is_empty(entrada, error)) platform::RemoveEmptyFolder(entrada);
 }
 

@@ -404,6 +404,41 @@ TEST(Copias, TheStoreKeepsTwentyCompleteAndThirtyDaysAndNeverLosesOneToBadOnes) 
   }
 }
 
+#ifndef _WIN32
+// An entry whose antes/ became a link elsewhere: pruning it removes its own
+// files, never those the link leads to.
+TEST(Copias, PruningNeverRemovesThroughALink) {
+  using namespace std::chrono;
+  const TempFolder tmp;
+  const fs::path almacen = tmp / "copias";
+  const auto ahora = sys_days{year{2026} / 12 / 13};
+  const fs::path ajena = tmp / "tesis";
+  fs::create_directories(ajena);
+  WriteBytes(ajena / "PROFT.DBF", "mi tesis");
+  const fs::path vieja = almacen / Nombre(ahora, 400, 0);
+  fs::create_directories(vieja);
+  fs::create_directory_symlink(ajena, vieja / "antes");
+  transferencia::Registro registro;
+  registro.fecha = "2025-01-01T00:00:00Z";
+  registro.direccion = "exportar";
+  registro.archivo = tmp / "saga.xml";
+  registro.carpeta = tmp / "QORDA";
+  registro.resultado = "correcto";
+  registro.archivos.push_back({"PROFT", tmp / "QORDA" / "PROFT.DBF", true, "antes/PROFT.DBF", 8, Sha256("mi tesis"),
+                               true, 4, Sha256("efgh")});
+  WriteBytes(vieja / "indice.txt", transferencia::EscribirIndice(registro));
+  // Twenty newer complete ones push it out.
+  for (int i = 1; i <= 20; ++i) {
+    const fs::path nueva = almacen / Nombre(ahora, 100, i);
+    fs::create_directories(nueva / "antes");
+    WriteBytes(nueva / "indice.txt", transferencia::EscribirIndice(registro));
+  }
+  transferencia::MantenerCopias(almacen, ahora);
+  EXPECT_EQ(ReadBytes(ajena / "PROFT.DBF"), "mi tesis");
+  EXPECT_FALSE(fs::exists(vieja / "indice.txt"));
+}
+#endif
+
 TEST(Copias, TwoTransfersInOneMomentTakeTwoEntries) {
   const Centro centro;
   for (int i = 0; i < 5; ++i) transferencia::Transferir(centro.Pedir(Direccion::Importar));
