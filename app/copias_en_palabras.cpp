@@ -30,9 +30,14 @@ std::string Cifras(long long valor, int ancho = 0) {
 
 // "3.120 bytes": thousands grouped as a Spanish reader groups them.
 std::string Bytes(std::uint64_t bytes) {
-  std::string cifras = Cifras(static_cast<long long>(bytes));
-  for (std::size_t i = cifras.size(); i > 3; i -= 3) cifras.insert(i - 3, ".");
-  return cifras + (bytes == 1 ? " byte" : " bytes");
+  const std::string cifras = Cifras(static_cast<long long>(bytes));
+  std::string agrupadas;
+  for (std::size_t i = 0; i < cifras.size(); ++i) {
+    if (i > 0 && (cifras.size() - i) % 3 == 0) agrupadas += '.';
+    agrupadas += cifras[i];
+  }
+  agrupadas += bytes == 1 ? " byte" : " bytes";
+  return agrupadas;
 }
 
 std::optional<std::int64_t> SegundosDesde1970(const std::string& fecha) {
@@ -63,12 +68,15 @@ std::string QueFue(const Registro& registro) {
   return "Vuelta atrás";
 }
 
-// "la exportación del 13/12/2026 14:45:12", to name it inside a sentence.
+// "la exportación del 13/12/2026 14:45:12", to name it inside a sentence;
+// the date and the time kept on one line (a no-break space between them).
 std::string Nombrada(const Registro& registro) {
   const char* que = registro.direccion == "exportar"   ? "la exportación"
                     : registro.direccion == "importar" ? "la importación"
                                                        : "la vuelta atrás";
-  return std::string(que) + " del " + FechaLocal(registro.fecha);
+  std::string fecha = FechaLocal(registro.fecha);
+  if (const std::size_t blanco = fecha.find(' '); blanco != std::string::npos) fecha.replace(blanco, 1, "\u00a0");
+  return std::string(que) + " del " + fecha;
 }
 
 std::string Ruta(const fs::path& ruta) { return platform::Quoted(ruta); }
@@ -107,10 +115,11 @@ std::string LineaDeArchivo(const ArchivoCopiado& archivo) {
 }
 
 // What changed files mean for the school: who saved them since.
-std::string QuienLosCambio(const Registro& registro) {
+std::string QuienLosCambio(const Registro& registro, std::size_t cambiados) {
   if (registro.SustituyoTablas()) {
-    return "Eso quiere decir que Mirvane guardó esas tablas después de la transferencia: por ejemplo, los días y "
-           "las horas que se pusieron en Mirvane, o el horario que resolvió.";
+    return std::string("Eso quiere decir que Mirvane guardó ") + (cambiados == 1 ? "esa tabla" : "esas tablas") +
+           " después de la transferencia: por ejemplo, los días y las horas que se pusieron en Mirvane, o el horario "
+           "que resolvió.";
   }
   return "Eso quiere decir que el archivo de SAGA se guardó de nuevo después de la transferencia: SAGA, otra "
          "importación u otro programa lo cambió.";
@@ -233,12 +242,12 @@ std::string RechazoPorCambios(const PlanDeDeshacer& plan, const std::vector<fs::
   std::ostringstream texto;
   texto << "No se ha deshecho nada: después de " << Nombrada(r)
         << (cambiados.size() == 1 ? " ha cambiado " : " han cambiado ") << Archivos(cambiados) << ".\n"
-        << QuienLosCambio(r) << "\n\n«" << kDeshacerDeTodosModos << "» pone igualmente lo que había antes de "
+        << QuienLosCambio(r, cambiados.size()) << "\n\n«" << kDeshacerDeTodosModos << "» pone igualmente lo que había antes de "
         << Nombrada(r) << ", y lo que se guardó después en " << (cambiados.size() == 1 ? "ese archivo" : "esos archivos")
         << " deja de estar en " << (cambiados.size() == 1 ? "él" : "ellos")
         << ". No se pierde del todo: antes se guarda una copia de lo que hay ahora, que aparecerá la primera de esta "
            "lista como «Vuelta atrás», y deshaciéndola se recupera.";
-  if (r.SustituyoTablas()) texto << "\n" << kCierreMirvane;
+  if (r.SustituyoTablas()) texto << "\n\n" << kCierreMirvane;
   return texto.str();
 }
 

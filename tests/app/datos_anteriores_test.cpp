@@ -185,7 +185,9 @@ TEST_F(DatosAnterioresDeUnCentro, UndoAsksPutsTheSixTablesBackAndCanItselfBeUndo
   const std::map<std::string, std::string> exportadas = Tablas();
   ASSERT_NE(exportadas, antes);
   DatosAnteriores& logica = Abrir();
-  const std::string fecha = vista_.filas.front().fecha;
+  // In a sentence, the date and the time stay on one line.
+  std::string fecha = vista_.filas.front().fecha;
+  fecha.replace(fecha.find(' '), 1, "\u00a0");
   vista_.eventos.clear();
   vista_.respuestas = {true};
   logica.DeshacerClick();
@@ -255,7 +257,7 @@ TEST_F(DatosAnterioresDeUnCentro, ChangedSinceIsRefusedNamedAndUndoneAllTheSameW
   const std::string& rechazo = vista_.preguntas.front();
   EXPECT_EQ(rechazo.rfind("No se ha deshecho nada: después de la exportación del ", 0), 0u) << rechazo;
   EXPECT_TRUE(Contiene(rechazo, " ha cambiado " + Quoted(qorda_ / "DIASHORAST.DBF") + ".\n")) << rechazo;
-  EXPECT_TRUE(Contiene(rechazo, "Mirvane guardó esas tablas después de la transferencia")) << rechazo;
+  EXPECT_TRUE(Contiene(rechazo, "Mirvane guardó esa tabla después de la transferencia")) << rechazo;
   EXPECT_TRUE(Contiene(rechazo, "«Deshacer de todos modos» pone igualmente lo que había antes")) << rechazo;
   EXPECT_TRUE(Contiene(rechazo, "deja de estar en él")) << rechazo;
   EXPECT_TRUE(Contiene(rechazo, "«Vuelta atrás»")) << rechazo;
