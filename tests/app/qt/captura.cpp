@@ -72,15 +72,6 @@ int Dialogo(const char* png) {
   return Guardar(form.grab(), png) ? 0 : 1;
 }
 
-// Qt's own boxes, the file dialog answered with one file.
-class DialogosConArchivo : public DialogosQt {
- public:
-  explicit DialogosConArchivo(fs::path archivo) : archivo_(std::move(archivo)) {}
-  std::optional<fs::path> PedirArchivo(QWidget*, const OpcionesArchivo&) override { return archivo_; }
-
- private:
-  fs::path archivo_;
-};
 
 void Linea(const char* que, const QString& texto) { std::printf("%s: %s\n", que, texto.toUtf8().constData()); }
 
@@ -96,7 +87,7 @@ int Detalles(const char* xml, const char* png) {
   const fs::path raiz = carpeta.path().toStdString();
   fs::create_directory(raiz / "QORDA");
   fs::copy_file(xml, raiz / "centro.xml");
-  DialogosConArchivo dialogos(raiz / "centro.xml");
+  prueba::DialogosConArchivo dialogos(raiz / "centro.xml");
   TransferenciasDelNucleo transferencias(raiz / "QORDA", {});
   prueba::AyudaGuionada ayuda;
   prueba::VentanasGuionadas ventanas;
@@ -215,7 +206,7 @@ int Error(const char* xml, const char* png) {
   QTemporaryDir carpeta;
   const fs::path raiz = carpeta.path().toStdString();
   fs::create_directory(raiz / "QORDA");
-  DialogosConArchivo dialogos(xml);
+  prueba::DialogosConArchivo dialogos(xml);
   TransferenciasDelNucleo transferencias(raiz / "QORDA", {});
   prueba::AyudaGuionada ayuda;
   prueba::VentanasGuionadas ventanas;

@@ -57,15 +57,6 @@ void Rectangulo(const char* que, const QWidget& ventana) {
   std::fflush(stdout);
 }
 
-// Qt's own boxes, the file dialog answered with one file.
-class DialogosConArchivo : public DialogosQt {
- public:
-  explicit DialogosConArchivo(fs::path archivo) : archivo_(std::move(archivo)) {}
-  std::optional<fs::path> PedirArchivo(QWidget*, const OpcionesArchivo&) override { return archivo_; }
-
- private:
-  fs::path archivo_;
-};
 
 std::map<fs::path, std::string> Tablas(const fs::path& qorda) {
   std::map<fs::path, std::string> tablas;
@@ -155,7 +146,7 @@ int DatosAnterioresGuionado(const std::vector<std::string>& argumentos) {
     if (argumentos[i] == "--acoplado" && i + 1 < argumentos.size()) acoplado = argumentos[++i];
   }
   fs::create_directories(fotos);
-  DialogosConArchivo dialogos(saga);
+  prueba::DialogosConArchivo dialogos(saga);
   TransferenciasDelNucleo transferencias(qorda, {});
   pontexa::app::prueba::AyudaGuionada ayuda;
   VentanasDelSistema ventanas;

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QRect>
@@ -21,6 +22,7 @@
 #include "app/ayuda.h"
 #include "app/qt/MainForm.h"
 #include "app/qt/dialogos.h"
+#include "app/qt/dialogos_qt.h"
 #include "app/qt/ventanas_nativas.h"
 #include "guion_logica.h"
 
@@ -69,6 +71,17 @@ class DialogosGuionados : public Dialogos {
     siALasPreguntas.pop_front();
     return si;
   }
+};
+
+// Qt's own boxes, the file dialog answered with one file (the tools that
+// take pictures of the real boxes).
+class DialogosConArchivo : public DialogosQt {
+ public:
+  explicit DialogosConArchivo(std::filesystem::path archivo) : archivo_(std::move(archivo)) {}
+  std::optional<std::filesystem::path> PedirArchivo(QWidget*, const OpcionesArchivo&) override { return archivo_; }
+
+ private:
+  std::filesystem::path archivo_;
 };
 
 class AyudaGuionada : public Ayuda {

@@ -423,9 +423,7 @@ TEST_P(ConLaAnfitriona, DockedDialogEndsWhenTheParentGoesAndLeavesStatusZero) {
   ASSERT_TRUE(EsperarA([&] { return FormularioVisible() != nullptr; }));
   DestroyWindow(padre_);
   ASSERT_TRUE(EsperarFin());
-  DWORD salida = 1;
-  GetExitCodeProcess(proceso_.hProcess, &salida);
-  EXPECT_EQ(salida, 0u);
+  EXPECT_EQ(CodigoDeSalida(), 0u);
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=0\r\n");
 }
 

@@ -239,9 +239,7 @@ TEST_F(DatosAnteriores, ItsOwnEntryOpensOnlyTheWindow) {
   EXPECT_TRUE(FotografiarDibujada(ventana, "datos-anteriores-sola.png", 800));
   Cerrar(ventana);
   ASSERT_TRUE(EsperarFin());
-  DWORD salida = 1;
-  GetExitCodeProcess(proceso_.hProcess, &salida);
-  EXPECT_EQ(salida, 0u);
+  EXPECT_EQ(CodigoDeSalida(), 0u);
   EXPECT_EQ(Estado(), "(sin archivo)");
 }
 

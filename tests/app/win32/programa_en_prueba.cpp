@@ -262,6 +262,12 @@ bool ProgramaEnPrueba::EsperarFin() {
   return EsperarA([this] { return Terminado(); });
 }
 
+DWORD ProgramaEnPrueba::CodigoDeSalida() {
+  DWORD salida = STILL_ACTIVE;
+  GetExitCodeProcess(proceso_.hProcess, &salida);
+  return salida;
+}
+
 HWND ProgramaEnPrueba::Formulario() {
   if (padre_ != nullptr) {
     if (HWND hija = FindWindowExW(padre_, nullptr, L"TMForm", nullptr)) return hija;

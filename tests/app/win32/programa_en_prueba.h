@@ -76,6 +76,8 @@ class ProgramaEnPrueba : public ::testing::Test {
   bool EsperarA(const std::function<bool()>& listo, int segundos = 60);
   bool Terminado();
   bool EsperarFin();
+  // The exit code of the program once it has ended.
+  DWORD CodigoDeSalida();
   // The form of the started program: a child of the parent, else its own
   // top-level window (owned by the parent when docked as a pop-up).
   HWND Formulario();
