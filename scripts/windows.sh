@@ -334,11 +334,9 @@ data = open(sys.argv[1], "rb").read()
 target = "C:\\MirvanePrueba\\Pontexa.exe"
 def holds(text):
     return text.encode("utf-16-le") in data or text.encode("ascii") in data
-# A shortcut keeps its arguments as a counted string after the flag that says so.
-flags = int.from_bytes(data[20:24], "little")
-has_arguments = bool(flags & 0x20)
+# The dialog's shortcut passes nothing; the way back's, its one word.
 wanted = sys.argv[2]
-sys.exit(0 if holds(target) and has_arguments == bool(wanted) and (not wanted or holds(wanted)) else 1)
+sys.exit(0 if holds(target) and holds("--datos-anteriores") == bool(wanted) else 1)
 PY
   done
   [ "$(valor_registro DisplayName)" = "Pontexa" ] || fallo "la entrada de desinstalación no se llama Pontexa"

@@ -59,7 +59,9 @@ ShowInstDetails show
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "Pontexa está instalado"
-!define MUI_FINISHPAGE_TEXT "Pontexa ${VERSION} está en $INSTDIR.$\r$\n$\r$\nMirvane lo abre al exportar o importar; también puede abrirlo a mano desde el menú Inicio («Pontexa»).$\r$\n$\r$\nCada transferencia guarda una copia de lo que sustituye: «Pontexa - Datos anteriores», en el menú Inicio, la vuelve a poner."
+; Room for both paragraphs above the check box.
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "Pontexa ${VERSION} está en $INSTDIR.$\r$\n$\r$\nMirvane lo abre al exportar o importar. En el menú Inicio: «Pontexa», para abrirlo a mano, y «Pontexa - Datos anteriores», para volver a lo que había antes de una transferencia."
 ; The dialog by hand, at once, for whoever wants to see it work.
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Abrir Pontexa ahora"
