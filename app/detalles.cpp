@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "app/copias_en_palabras.h"
 #include "platform/error.h"
 #include "platform/utf8_path.h"
 #include "transferencia/copias.h"
@@ -51,10 +52,19 @@ bool MismaCarpetaYNombres(const std::vector<ArchivoGuardado>& archivos) {
   return true;
 }
 
-void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::ostream& salida) {
+// The files' names, as a sentence lists them.
+std::string NombresDe(const std::vector<fs::path>& archivos) {
+  std::vector<std::string> nombres;
+  for (const fs::path& archivo : archivos) nombres.push_back(platform::Utf8(archivo.filename()));
+  return EnumerarNombres(nombres);
+}
+
+void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, const std::string& dondeDatosAnteriores,
+                   std::ostream& salida) {
   salida << "\nCopia de lo sustituido: " << platform::Quoted(copia.carpeta) << '\n'
          << "Para volver a los datos anteriores:\n";
   const std::size_t numero = copia.numero.value_or(1);
+  salida << "  - con " << dondeDatosAnteriores << ": la transferencia " << numero << " de su lista, «Deshacer»;\n";
   salida << "  - con la orden «pontexa-cli deshacer";
   if (numero != 1) salida << ' ' << numero;
   salida << "» (la transferencia " << numero << " de «pontexa-cli historial»);\n";
@@ -68,11 +78,9 @@ void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::o
     const fs::path desde = copia.archivos.front().guardado.parent_path();
     salida << "      ";
     if (desde != copia.carpeta) salida << "de su carpeta «" << NombreEnLaCopia(copia.carpeta, desde) << "»: ";
-    for (std::size_t i = 0; i < copia.archivos.size(); ++i) {
-      salida << (i == 0 ? "" : i + 1 == copia.archivos.size() ? " y " : ", ")
-             << platform::Utf8(copia.archivos[i].guardado.filename());
-    }
-    salida << " a " << platform::Quoted(copia.archivos.front().destino.parent_path()) << '\n';
+    std::vector<fs::path> guardados;
+    for (const ArchivoGuardado& archivo : copia.archivos) guardados.push_back(archivo.guardado);
+    salida << NombresDe(guardados) << " a " << platform::Quoted(copia.archivos.front().destino.parent_path()) << '\n';
   } else {
     for (const ArchivoGuardado& archivo : copia.archivos) {
       salida << "      " << NombreEnLaCopia(copia.carpeta, archivo.guardado) << " a "
@@ -82,12 +90,8 @@ void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, std::o
   const char* const borre = copia.archivos.empty() ? "      borre " : "    y borre ";
   if (EnUnaCarpeta(copia.nuevos)) {
     // The tables an export made where there were none: one line, as above.
-    salida << borre << "de " << platform::Quoted(copia.nuevos.front().parent_path()) << ": ";
-    for (std::size_t i = 0; i < copia.nuevos.size(); ++i) {
-      salida << (i == 0 ? "" : i + 1 == copia.nuevos.size() ? " y " : ", ")
-             << platform::Utf8(copia.nuevos[i].filename());
-    }
-    salida << ", que no existían antes\n";
+    salida << borre << "de " << platform::Quoted(copia.nuevos.front().parent_path()) << ": " << NombresDe(copia.nuevos)
+           << ", que no existían antes\n";
   } else {
     for (const fs::path& nuevo : copia.nuevos) {
       salida << borre << platform::Quoted(nuevo) << ", que no existía antes\n";
@@ -113,7 +117,8 @@ std::optional<CopiaDeLoSustituido> CopiaDe(const transferencia::Resultado& resul
 }
 
 std::string DetallesDelFinal(const transferencia::Resultado& resultado, const transferencia::Informe& informe,
-                             const std::optional<CopiaDeLoSustituido>& copia) {
+                             const std::optional<CopiaDeLoSustituido>& copia,
+                             const std::string& dondeDatosAnteriores) {
   std::ostringstream salida;
   std::ostringstream resumen;
   transferencia::EscribirResumen(resultado, resumen);
@@ -131,7 +136,7 @@ std::string DetallesDelFinal(const transferencia::Resultado& resultado, const tr
   } else {
     transferencia::EscribirAvisos(informe, salida);
   }
-  if (copia) EscribirCopia(*copia, resultado.direccion, salida);
+  if (copia) EscribirCopia(*copia, resultado.direccion, dondeDatosAnteriores, salida);
   return salida.str();
 }
 

@@ -38,8 +38,10 @@ std::optional<CopiaDeLoSustituido> CopiaDe(const transferencia::Resultado& resul
 
 // The details of a finished real transfer: the tables and their records
 // (export) or the new time-tables section (import), the warnings, and, with
-// a copy, where it is kept and the two ways back.
+// a copy, where it is kept and the ways back: "Datos anteriores", found
+// where `dondeDatosAnteriores` says, `pontexa-cli deshacer`, or by hand.
 std::string DetallesDelFinal(const transferencia::Resultado& resultado, const transferencia::Informe& informe,
-                             const std::optional<CopiaDeLoSustituido>& copia);
+                             const std::optional<CopiaDeLoSustituido>& copia,
+                             const std::string& dondeDatosAnteriores);
 
 }  // namespace pontexa::app

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/aplicacion.h"
 #include "app/archivo_estado.h"
 #include "app/conversion_entero.h"
 #include "app/detalles.h"
@@ -100,24 +101,45 @@ void Formulario::Transferir(Direccion direccion) {
       throw;
     }
     vista_.CursorDeEspera(false);
-    TerminarTransferencia(DetallesDelFinal(resultado, informe, CopiaDe(resultado)));
+    TerminarTransferencia(resultado,
+                          DetallesDelFinal(resultado, informe, CopiaDe(resultado), DondeEstanLosDatosAnteriores()));
   });
 }
 
 void Formulario::SinArchivo(Direccion direccion) {
-  vista_.MostrarMensaje("No existe archivo", {});
+  vista_.MostrarMensaje({"No existe archivo"});
   if (NumParametros() == 2) {
     Transformado = direccion == Direccion::Exportar ? -1 : 0;
     vista_.Cerrar();
   }
 }
 
-void Formulario::TerminarTransferencia(const std::string& detalles) {
+std::string Formulario::DondeEstanLosDatosAnteriores() const {
+  // The automated mode closes the dialog once the message is confirmed.
+  return NumParametros() == 2 ? entorno_.datosAnterioresFuera : "«Datos anteriores», en este diálogo";
+}
+
+void Formulario::TerminarTransferencia(const transferencia::Resultado& resultado, const std::string& detalles) {
   Transformado = 1;
-  vista_.MostrarMensaje("Proceso finalizado", detalles);
+  // Said below the text, always in view: the way back is one click.
+  std::string nota;
+  if (resultado.copia && resultado.copia->problema.empty()) {
+    nota = "Se ha guardado una copia de lo que había antes. Para volver a ello: " + DondeEstanLosDatosAnteriores() + ".";
+  } else if (resultado.copia) {
+    nota = resultado.copia->problema;
+  }
+  vista_.MostrarMensaje({"Proceso finalizado", std::move(nota), detalles});
   // Only once the message is confirmed: one finished transfer per start.
   vista_.ActivarTransferencias(false);
   if (NumParametros() == 2) vista_.Cerrar();
+}
+
+void Formulario::BDatosAnterioresClick() {
+  Ejecutar([this] { vista_.AbrirDatosAnteriores(); });
+}
+
+bool Formulario::SoloDatosAnteriores() const {
+  return entorno_.parametros.size() == 1 && entorno_.parametros[0] == kParametroDatosAnteriores;
 }
 
 void Formulario::Button1Click() {

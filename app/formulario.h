@@ -14,6 +14,7 @@
 
 #include "app/vista.h"
 #include "transferencia/peticion.h"
+#include "transferencia/resultado.h"
 
 namespace pontexa::app {
 
@@ -28,6 +29,9 @@ struct Entorno {
   Transferencias& transferencias;
   std::filesystem::path archivoEstado;   // Mirvane.ini
   std::filesystem::path carpetaInicial;  // where the file dialog opens
+  // Where a person finds "Datos anteriores" outside the dialog (after the
+  // automated mode, which closes it): the Start menu's entry, the desktop's.
+  std::string datosAnterioresFuera = "«Datos anteriores» de Pontexa, en el menú de su escritorio";
 };
 
 // The error box's text: a full stop is added unless the text already ends
@@ -52,6 +56,8 @@ class Formulario {
   void Button1Click();
   void BExportarClick();
   void BImportarClick();
+  // The bottom band's "Datos anteriores": the kept transfers, to undo one.
+  void BDatosAnterioresClick();
   // F1 anywhere in the dialog.
   void TeclaF1();
 
@@ -65,6 +71,10 @@ class Formulario {
   // The run mode: 2 when the program got two parameters and the second was
   // read as a window handle (the automated mode), else 0.
   std::int32_t NumParametros() const { return ventanaDeMirvane_ ? 2 : 0; }
+  // Started from the Start menu's or the desktop's "Datos anteriores"
+  // (kParametroDatosAnteriores): the view opens that window alone, after
+  // FormShow, and closes the dialog when it closes.
+  bool SoloDatosAnteriores() const;
 
  private:
   template <typename Manejador>
@@ -75,7 +85,9 @@ class Formulario {
   // and the close.
   void SinArchivo(transferencia::Direccion direccion);
   // "Proceso finalizado", carrying what the transfer wrote, lost and kept.
-  void TerminarTransferencia(const std::string& detalles);
+  void TerminarTransferencia(const transferencia::Resultado& resultado, const std::string& detalles);
+  // Where "Datos anteriores" is for whoever reads the final message.
+  std::string DondeEstanLosDatosAnteriores() const;
 
   Vista& vista_;
   Entorno entorno_;

@@ -20,6 +20,15 @@ struct OpcionesArchivo {
   std::filesystem::path carpetaInicial;
 };
 
+// A message box with one button: its text, a line always shown below it
+// (the final message's word on the copy it kept), and details the box keeps
+// folded until the user opens them.
+struct Mensaje {
+  std::string texto;
+  std::string nota = {};
+  std::string detalles = {};
+};
+
 class Vista {
  public:
   virtual ~Vista() = default;
@@ -27,10 +36,10 @@ class Vista {
   // The chosen path (it need not exist), or nothing when cancelled.
   virtual std::optional<std::filesystem::path> ElegirArchivo(const OpcionesArchivo& opciones) = 0;
   // A message box with one button, titled with the application's title;
-  // returns once it is confirmed. `detalles`, when not empty, is more text
-  // the box keeps folded until the user opens it (a finished transfer's
-  // warnings and the way back).
-  virtual void MostrarMensaje(const std::string& texto, const std::string& detalles) = 0;
+  // returns once it is confirmed. Every message with a note or details,
+  // whichever direction it ends, is the same kind of box; docked under
+  // Mirvane it lies over Mirvane's window, within the screen.
+  virtual void MostrarMensaje(const Mensaje& mensaje) = 0;
   // The same with an error icon.
   virtual void MostrarError(const std::string& texto) = 0;
   // The screen cursor: the hourglass, or back to normal.
@@ -49,6 +58,10 @@ class Vista {
   virtual void AyudaTema(int contexto) = 0;
   // Whether the dialog is on the screen yet.
   virtual bool Visible() const = 0;
+  // The window "Datos anteriores" (app/datos_anteriores.h), modal to the
+  // dialog and over it when the dialog shows, on its own otherwise; returns
+  // once it is closed.
+  virtual void AbrirDatosAnteriores() = 0;
 };
 
 // The view the logic talks to, given the dialog's own: the dialog itself, or

@@ -3,6 +3,7 @@
 // What the running program learns from the system about itself: its
 // arguments, its own path, its environment and the user's regional settings.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,15 @@ std::filesystem::path ExecutablePath();
 // The decimal separator of the user's regional settings where the operating
 // system keeps one (Windows); empty elsewhere, where the locale variables tell.
 std::optional<char> NativeDecimalSeparator();
+
+// A moment as the user's clock shows it, in the time zone of the user's
+// settings.
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+// `secondsSinceEpoch` (UTC, as the copy store keeps its dates) on the user's
+// clock; nothing when the system cannot tell.
+std::optional<LocalTime> ToLocalTime(std::int64_t secondsSinceEpoch);
 
 // The value of an environment variable, if set.
 std::optional<std::string> GetEnv(const char* name);

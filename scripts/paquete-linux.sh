@@ -51,9 +51,13 @@ for pagina in pontexa-cli pontexa; do
   [ -z "$avisos" ] || { echo "$pagina.1: $avisos" >&2; exit 1; }
 done
 
+entrada="$scratch/raiz/usr/share/applications/pontexa.desktop"
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$scratch/raiz/usr/share/applications/pontexa.desktop"
+  desktop-file-validate "$entrada"
 fi
+# "Datos anteriores", the way back, is an action of the menu's entry.
+grep -qx 'Actions=datos-anteriores;' "$entrada" && grep -qx 'Exec=pontexa --datos-anteriores' "$entrada" ||
+  { echo "La entrada del escritorio no tiene la acción «Datos anteriores»" >&2; exit 1; }
 
 echo "== lintian"
 informe="$(lintian --tag-display-limit 0 "$deb" 2>/dev/null || true)"

@@ -287,7 +287,8 @@ hay_entrada_de_desinstalacion() {
   wine reg query "HKLM\\$clave" /reg:32 >/dev/null 2>&1 || wine reg query "HKCU\\$clave" /reg:32 >/dev/null 2>&1
 }
 
-acceso_del_menu() { find "$WINEPREFIX/drive_c" -path "*/Start Menu/Programs/Pontexa.lnk" 2>/dev/null; }
+# A Start-menu shortcut by its name ("Pontexa.lnk" by default).
+acceso_del_menu() { find "$WINEPREFIX/drive_c" -path "*/Start Menu/Programs/${1:-Pontexa.lnk}" 2>/dev/null; }
 
 etapa_distribucion_wine() {
   wine_env
@@ -337,16 +338,25 @@ etapa_distribucion_wine() {
   cmp "$destino/Pontexa.exe" "$build/distribucion/$nombre/Pontexa.exe"
   wine "$destino/pontexa-cli.exe" --help >/dev/null
 
-  log "instalador: acceso «Pontexa» del menú Inicio y entrada de desinstalación"
-  local acceso
-  acceso="$(acceso_del_menu)"
-  [ -n "$acceso" ] || fallo "el instalador no ha creado el acceso Pontexa del menú Inicio"
-  python3 - "$acceso" <<'PY' || fallo "el acceso del menú Inicio no abre C:\\MirvanePrueba\\Pontexa.exe"
+  log "instalador: accesos «Pontexa» y «Pontexa - Datos anteriores» del menú Inicio y entrada de desinstalación"
+  local acceso nombre_acceso argumentos
+  for nombre_acceso in "Pontexa.lnk" "Pontexa - Datos anteriores.lnk"; do
+    acceso="$(acceso_del_menu "$nombre_acceso")"
+    [ -n "$acceso" ] || fallo "el instalador no ha creado el acceso $nombre_acceso del menú Inicio"
+    # The dialog by hand has no arguments; the way back opens only its window.
+    argumentos=""
+    [ "$nombre_acceso" = "Pontexa.lnk" ] || argumentos="--datos-anteriores"
+    python3 - "$acceso" "$argumentos" <<'PY' || fallo "el acceso $nombre_acceso no abre C:\\MirvanePrueba\\Pontexa.exe ${argumentos}"
 import sys
 data = open(sys.argv[1], "rb").read()
 target = "C:\\MirvanePrueba\\Pontexa.exe"
-sys.exit(0 if target.encode("utf-16-le") in data or target.encode("ascii") in data else 1)
+def holds(text):
+    return text.encode("utf-16-le") in data or text.encode("ascii") in data
+# The dialog's shortcut passes nothing; the way back's, its one word.
+wanted = sys.argv[2]
+sys.exit(0 if holds(target) and holds("--datos-anteriores") == bool(wanted) else 1)
 PY
+  done
   [ "$(valor_registro DisplayName)" = "Pontexa" ] || fallo "la entrada de desinstalación no se llama Pontexa"
   [ "$(valor_registro DisplayVersion)" = "$v" ] || fallo "la entrada de desinstalación no da la versión $v"
   [ "$(valor_registro Publisher)" = "Equipo de Pontexa" ] || fallo "la entrada de desinstalación no da el editor"
@@ -365,6 +375,8 @@ PY
     [ ! -e "$destino/$archivo" ] || fallo "el desinstalador ha terminado y deja $archivo"
   done
   [ -z "$(acceso_del_menu)" ] || fallo "el desinstalador deja el acceso del menú Inicio"
+  [ -z "$(acceso_del_menu "Pontexa - Datos anteriores.lnk")" ] ||
+    fallo "el desinstalador deja el acceso «Pontexa - Datos anteriores» del menú Inicio"
   ! hay_entrada_de_desinstalacion || fallo "el desinstalador deja su entrada en el registro"
   [ -f "$destino/Mirvane.ini" ] && [ -f "$destino/Mirvane.exe" ] && [ -f "$destino/ayuda/mirvane.htm" ] ||
     fallo "el desinstalador ha borrado archivos de Mirvane"

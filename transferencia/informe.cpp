@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "transferencia/titulos_de_avisos.h"
+
 namespace pontexa::transferencia {
 namespace {
 
@@ -138,8 +140,12 @@ void Lista::EscribirJson(std::ostream& salida) const {
 void Lista::EscribirTexto(std::string_view titulo, std::ostream& salida) const {
   if (total_ == 0) return;
   salida << titulo << " (" << total_ << "):\n";
+  EscribirGrupos(salida);
+}
+
+void Lista::EscribirGrupos(std::ostream& salida) const {
   for (const Grupo& grupo : grupos_) {
-    salida << "  " << grupo.tipo << " (" << grupo.total << "):\n";
+    salida << "  " << TituloDelTipo(grupo.tipo) << " (" << grupo.total << "):\n";
     for (const Aviso& ejemplo : grupo.ejemplos) salida << "    - " << ejemplo.Mensaje() << '\n';
     if (grupo.total > kEjemplosPorTipo) salida << "    … y " << grupo.total - kEjemplosPorTipo << " más\n";
   }

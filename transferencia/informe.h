@@ -50,8 +50,11 @@ class Lista {
   // copy of it all.
   void EscribirJson(const std::function<void(std::string_view)>& escribir) const;
   void EscribirJson(std::ostream& salida) const;
-  // Grouped by kind in the order the kinds first came, a few examples each,
-  // under `titulo`; nothing when the list is empty (a list kept for text).
+  // Grouped by kind in the order the kinds first came, each under its
+  // Spanish heading with its count, a few examples each, indented by two
+  // spaces; nothing when the list is empty (a list kept for text).
+  void EscribirGrupos(std::ostream& salida) const;
+  // The same under `titulo` and the list's total.
   void EscribirTexto(std::string_view titulo, std::ostream& salida) const;
 
  private:

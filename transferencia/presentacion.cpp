@@ -9,8 +9,6 @@ namespace pontexa::transferencia {
 
 namespace {
 
-constexpr std::string_view kTituloCodigos = "Códigos cambiados para que no se repitan";
-
 std::string Json(std::string_view texto) {
   std::string out;
   AnadirJson(out, texto);
@@ -93,8 +91,13 @@ void EscribirResumen(const Resultado& resultado, std::ostream& salida) {
 }
 
 void EscribirAvisos(const Informe& informe, std::ostream& salida) {
-  informe.CodigosCambiados().EscribirTexto(kTituloCodigos, salida);
-  informe.Avisos().EscribirTexto("Avisos", salida);
+  // One count for both lists, as the copy's index and `historial` count
+  // them; the changed codes are one kind among the others.
+  const std::size_t total = informe.CodigosCambiados().Total() + informe.Avisos().Total();
+  if (total == 0) return;
+  salida << "Avisos (" << total << "):\n";
+  informe.CodigosCambiados().EscribirGrupos(salida);
+  informe.Avisos().EscribirGrupos(salida);
 }
 
 void EscribirComprobacion(const Resultado& resultado, const Informe& informe, Formato formato, std::ostream& salida) {

@@ -16,9 +16,10 @@ namespace pontexa::transferencia {
 // counts of the new time-tables section, one line each.
 void EscribirResumen(const Resultado& resultado, std::ostream& salida);
 
-// The warnings a run heard, grouped by kind with their first examples; the
-// codes changed to stay unique come first, apart. Nothing when there were
-// none. The report keeps text.
+// The warnings a run heard under one count ("Avisos (24):", changed codes
+// included, as `historial` counts them), grouped by kind under Spanish
+// headings with their first examples, the codes changed to stay unique
+// first. Nothing when there were none. The report keeps text.
 void EscribirAvisos(const Informe& informe, std::ostream& salida);
 
 // A dry run's report. Text: the errors that would stop the transfer first,

@@ -21,6 +21,8 @@
 #include "app/aplicacion.h"
 #include "app/ayuda.h"
 #include "app/qt/GradientPanel.h"
+#include "app/qt/aplicacion_qt.h"
+#include "app/qt/datos_anteriores_qt.h"
 #include "app/qt/ventanas_nativas.h"
 
 namespace pontexa::app {
@@ -123,6 +125,9 @@ void TMForm::CrearComponentes() {
   BClose = CrearBoton(Draw3D1, "BClose", QStringLiteral("&Salir"),
                       style()->standardIcon(QStyle::SP_DialogCloseButton), QRect(256, 32, 89, 25));
   Button1 = CrearBoton(Draw3D1, "Button1", QStringLiteral("F1 AYUDA"), QIcon(), QRect(265, 67, 75, 18));
+  BDatosAnteriores = CrearBoton(Draw3D1, "BDatosAnteriores", QStringLiteral("&Datos anteriores"), QIcon(),
+                                QRect(kBotonDatosAnteriores.x, kBotonDatosAnteriores.y, kBotonDatosAnteriores.ancho,
+                                      kBotonDatosAnteriores.alto));
 
   const QIcon marca = MarcaDeVerificacion();
   Draw3D2 = CrearPanel(this, "Draw3D2", QRect(0, -1, 315, 169), kGradienteSuperior, kRellenoSuperior);
@@ -143,7 +148,8 @@ void TMForm::CrearComponentes() {
 
   // Tab order: the lower panel first, then the two upper ones left to right.
   QWidget::setTabOrder(BClose, Button1);
-  QWidget::setTabOrder(Button1, BExportar);
+  QWidget::setTabOrder(Button1, BDatosAnteriores);
+  QWidget::setTabOrder(BDatosAnteriores, BExportar);
   QWidget::setTabOrder(BExportar, BImportar);
   BClose->setFocus();
 
@@ -154,6 +160,7 @@ void TMForm::CrearComponentes() {
   connect(BImportar, &QPushButton::clicked, this, [this] { logica_->BImportarClick(); });
   connect(BClose, &QPushButton::clicked, this, [this] { close(); });
   connect(Button1, &QPushButton::clicked, this, [this] { logica_->Button1Click(); });
+  connect(BDatosAnteriores, &QPushButton::clicked, this, [this] { logica_->BDatosAnterioresClick(); });
 }
 
 QWidget* TMForm::PadreDeDialogos() { return isVisible() ? this : nullptr; }
@@ -162,24 +169,20 @@ std::optional<std::filesystem::path> TMForm::ElegirArchivo(const OpcionesArchivo
   return entorno_.dialogos.PedirArchivo(PadreDeDialogos(), opciones);
 }
 
-void TMForm::MostrarMensaje(const std::string& texto, const std::string& detalles) {
-  entorno_.dialogos.Mensaje(PadreDeDialogos(), QString::fromStdString(texto), QString::fromStdString(detalles));
+QRect TMForm::SobreMirvane() {
+  if (isVisible() || !anfitriona_) return {};
+  return entorno_.ventanas.EnLaPantalla(*anfitriona_).value_or(QRect());
+}
+
+void TMForm::MostrarMensaje(const Mensaje& mensaje) {
+  entorno_.dialogos.Mensaje(PadreDeDialogos(), SobreMirvane(), mensaje);
 }
 
 void TMForm::MostrarError(const std::string& texto) {
   entorno_.dialogos.Error(PadreDeDialogos(), QString::fromStdString(texto));
 }
 
-// The screen cursor is one application-wide setting, not a stack.
-void TMForm::CursorDeEspera(bool activo) {
-  if (!activo) {
-    while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
-  } else if (QApplication::overrideCursor() == nullptr) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
-    QApplication::changeOverrideCursor(Qt::WaitCursor);
-  }
-}
+void TMForm::CursorDeEspera(bool activo) { CursorDeEsperaEnLaAplicacion(activo); }
 
 void TMForm::ActivarTransferencias(bool activas) {
   BExportar->setEnabled(activas);
@@ -202,9 +205,21 @@ void TMForm::AyudaTema(int contexto) { entorno_.ayuda.Tema(contexto); }
 
 bool TMForm::Visible() const { return isVisible(); }
 
+void TMForm::AbrirDatosAnteriores() {
+  // Modal to the dialog and over it when it shows; on its own otherwise (its
+  // own start from the desktop's menu).
+  VentanaDatosAnteriores ventana(PadreDeDialogos(), entorno_.dialogos);
+  ventana.exec();
+}
+
 void TMForm::Mostrar() {
   logica_->FormShow();
   if (cerrado_) return;
+  if (logica_->SoloDatosAnteriores()) {
+    AbrirDatosAnteriores();
+    close();
+    return;
+  }
   Centrar();
   show();
 }

@@ -75,10 +75,12 @@ class TMForm : public QDialog, public Vista {
   TOpenDialog* OpenDialogXML = nullptr;
   QLabel* Label1 = nullptr;
   QPushButton* Button1 = nullptr;
+  // Beside "&Salir": the window "Datos anteriores".
+  QPushButton* BDatosAnteriores = nullptr;
 
   // Vista.
   std::optional<std::filesystem::path> ElegirArchivo(const OpcionesArchivo& opciones) override;
-  void MostrarMensaje(const std::string& texto, const std::string& detalles) override;
+  void MostrarMensaje(const Mensaje& mensaje) override;
   void MostrarError(const std::string& texto) override;
   void CursorDeEspera(bool activo) override;
   void ActivarTransferencias(bool activas) override;
@@ -88,6 +90,7 @@ class TMForm : public QDialog, public Vista {
   void AyudaContenido() override;
   void AyudaTema(int contexto) override;
   bool Visible() const override;
+  void AbrirDatosAnteriores() override;
 
  signals:
   void Cerrada();
@@ -102,6 +105,9 @@ class TMForm : public QDialog, public Vista {
   // While the dialog is hidden (the automated run before it shows) the
   // dialogs stand on their own rather than over an invisible window.
   QWidget* PadreDeDialogos();
+  // Where Mirvane's window lies on the screen while the docked dialog is
+  // hidden, for the boxes to lie over it; empty otherwise.
+  QRect SobreMirvane();
 
   EntornoQt entorno_;
   std::optional<Formulario> logica_;

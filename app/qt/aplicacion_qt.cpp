@@ -1,6 +1,8 @@
 #include "app/qt/aplicacion_qt.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -59,6 +61,16 @@ void PrepararAplicacion() {
   QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                              {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")});
+}
+
+void CursorDeEsperaEnLaAplicacion(bool activo) {
+  if (!activo) {
+    while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+  } else if (QApplication::overrideCursor() == nullptr) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::changeOverrideCursor(Qt::WaitCursor);
+  }
 }
 
 }  // namespace pontexa::app

@@ -9,4 +9,8 @@ namespace pontexa::app {
 // stand-ins for the form's fonts where they are missing.
 void PrepararAplicacion();
 
+// The screen cursor, one application-wide setting (not a stack): the
+// hourglass, or back to normal.
+void CursorDeEsperaEnLaAplicacion(bool activo);
+
 }  // namespace pontexa::app

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDatabase>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStringList>
@@ -202,8 +204,80 @@ std::unique_ptr<QMessageBox> CrearCajaConDetalles(QWidget* padre, const QString&
   return caja;
 }
 
-void DialogosQt::Mensaje(QWidget* padre, const QString& texto, const QString& detalles) {
-  CrearCajaConDetalles(padre, texto, detalles)->exec();
+void AnadirNota(QMessageBox& caja, const QString& nota) {
+  if (nota.isEmpty()) return;
+  const QString lineas = QString::fromStdString(PartirEnLineas(nota.toStdString()));
+  caja.setInformativeText(lineas);
+  if (auto* etiqueta = caja.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    // Plain text, as the box's own: a path may hold '<'.
+    etiqueta->setTextFormat(Qt::PlainText);
+    etiqueta->setMinimumWidth(AnchoDeLasLineas(*etiqueta, lineas, caja.parentWidget()));
+  }
+}
+
+namespace {
+
+// Moves the box it watches, each time it is shown or grows, to lie centred
+// over its area and within that area's screen.
+class Colocador : public QObject {
+ public:
+  Colocador(QMessageBox& caja, const QRect& sobre) : QObject(&caja), caja_(caja), sobre_(sobre) {
+    caja.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (objeto == &caja_ && (evento->type() == QEvent::Show || evento->type() == QEvent::Resize)) Colocar();
+    return false;
+  }
+
+ private:
+  void Colocar() {
+    const QSize tamano = caja_.frameGeometry().size();
+    const QScreen* pantalla = QGuiApplication::screenAt(sobre_.center());
+    if (pantalla == nullptr) pantalla = QGuiApplication::primaryScreen();
+    QPoint lugar = sobre_.center() - QPoint(tamano.width() / 2, tamano.height() / 2);
+    if (pantalla != nullptr) {
+      const QRect area = pantalla->availableGeometry();
+      lugar.setX(std::max(area.left(), std::min(lugar.x(), area.right() + 1 - tamano.width())));
+      lugar.setY(std::max(area.top(), std::min(lugar.y(), area.bottom() + 1 - tamano.height())));
+    }
+    if (caja_.pos() != lugar) caja_.move(lugar);
+  }
+
+  QMessageBox& caja_;
+  QRect sobre_;
+};
+
+}  // namespace
+
+void ColocarSobre(QMessageBox& caja, const QRect& sobre) {
+  if (sobre.isValid()) new Colocador(caja, sobre);
+}
+
+std::unique_ptr<QMessageBox> CrearPregunta(QWidget* padre, const QString& texto, const QString& accion) {
+  auto caja = CrearCaja(padre, QMessageBox::Question, texto);
+  caja->setStandardButtons(QMessageBox::NoButton);
+  caja->addButton(accion, QMessageBox::AcceptRole);
+  // Doing nothing is the safe answer: Enter and Escape choose it.
+  QPushButton* cancelar = caja->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+  caja->setDefaultButton(cancelar);
+  caja->setEscapeButton(cancelar);
+  return caja;
+}
+
+void DialogosQt::Mensaje(QWidget* padre, const QRect& sobre, const app::Mensaje& mensaje) {
+  const std::unique_ptr<QMessageBox> caja = CrearCajaConDetalles(padre, QString::fromStdString(mensaje.texto),
+                                                                 QString::fromStdString(mensaje.detalles));
+  AnadirNota(*caja, QString::fromStdString(mensaje.nota));
+  ColocarSobre(*caja, sobre);
+  caja->exec();
+}
+
+bool DialogosQt::Preguntar(QWidget* padre, const QString& texto, const QString& accion) {
+  const std::unique_ptr<QMessageBox> caja = CrearPregunta(padre, texto, accion);
+  caja->exec();
+  return caja->buttonRole(caja->clickedButton()) == QMessageBox::AcceptRole;
 }
 
 void DialogosQt::Error(QWidget* padre, const QString& texto) { CrearCaja(padre, QMessageBox::Critical, texto)->exec(); }

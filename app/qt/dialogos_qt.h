@@ -30,11 +30,24 @@ std::unique_ptr<QMessageBox> CrearCajaConDetalles(QWidget* padre, const QString&
 // pitch, else one that is, whatever fonts the desktop has.
 QFont FuenteFija(const QFont& delEscritorio);
 
+// The line a box shows below its text, always in view (the final message's
+// word on the copy it kept), in the lines the program breaks it into.
+void AnadirNota(QMessageBox& caja, const QString& nota);
+
+// Keeps a box over `sobre` (screen coordinates), centred, and within the
+// screen, also as it grows when its details open.
+void ColocarSobre(QMessageBox& caja, const QRect& sobre);
+
+// The question of "Deshacer": the action and "Cancelar", lines broken at
+// blanks as in every box.
+std::unique_ptr<QMessageBox> CrearPregunta(QWidget* padre, const QString& texto, const QString& accion);
+
 class DialogosQt : public Dialogos {
  public:
   std::optional<std::filesystem::path> PedirArchivo(QWidget* padre, const OpcionesArchivo& opciones) override;
-  void Mensaje(QWidget* padre, const QString& texto, const QString& detalles) override;
+  void Mensaje(QWidget* padre, const QRect& sobre, const app::Mensaje& mensaje) override;
   void Error(QWidget* padre, const QString& texto) override;
+  bool Preguntar(QWidget* padre, const QString& texto, const QString& accion) override;
 };
 
 }  // namespace pontexa::app

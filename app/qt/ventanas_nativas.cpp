@@ -62,6 +62,25 @@ std::optional<QSize> VentanasDelSistema::Tamano([[maybe_unused]] std::uint32_t h
   return std::nullopt;
 }
 
+std::optional<QRect> VentanasDelSistema::EnLaPantalla([[maybe_unused]] std::uint32_t handle) {
+  const std::optional<QSize> tamano = Tamano(handle);
+#ifdef PONTEXA_CON_XCB
+  xcb_connection_t* conexion = ConexionX11();
+  if (conexion != nullptr && tamano) {
+    const xcb_screen_t* pantalla = xcb_setup_roots_iterator(xcb_get_setup(conexion)).data;
+    xcb_generic_error_t* error = nullptr;
+    xcb_translate_coordinates_reply_t* respuesta = xcb_translate_coordinates_reply(
+        conexion, xcb_translate_coordinates(conexion, handle, pantalla->root, 0, 0), &error);
+    std::optional<QRect> lugar;
+    if (respuesta != nullptr) lugar = QRect(QPoint(respuesta->dst_x, respuesta->dst_y), *tamano);
+    std::free(respuesta);
+    std::free(error);
+    return lugar;
+  }
+#endif
+  return std::nullopt;
+}
+
 void VentanasDelSistema::Acoplar(QWidget& ventana, std::uint32_t handle) {
   anfitriona_.reset(QWindow::fromWinId(static_cast<WId>(handle)));
   if (!anfitriona_) return;

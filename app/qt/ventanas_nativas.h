@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -24,6 +25,9 @@ class VentanasNativas {
   // The size of that window's inside, where a child is placed; nothing when
   // it cannot be asked.
   virtual std::optional<QSize> Tamano(std::uint32_t handle) = 0;
+  // Where that window's inside lies on the screen; nothing when it cannot be
+  // asked.
+  virtual std::optional<QRect> EnLaPantalla(std::uint32_t handle) = 0;
 };
 
 class VentanasDelSistema : public VentanasNativas {
@@ -33,6 +37,7 @@ class VentanasDelSistema : public VentanasNativas {
   bool Existe(std::uint32_t handle) override;
   void Acoplar(QWidget& ventana, std::uint32_t handle) override;
   std::optional<QSize> Tamano(std::uint32_t handle) override;
+  std::optional<QRect> EnLaPantalla(std::uint32_t handle) override;
 
  private:
   // The foreign parent must outlive the docked window: whoever owns this

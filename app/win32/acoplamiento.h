@@ -33,6 +33,8 @@ class Acoplamiento {
   // it), where it then stays as the parent moves.
   void Centrar();
   Modo ModoDeAcople() const { return modo_; }
+  // Mirvane's window.
+  HWND Anfitriona() const { return anfitriona_; }
 
  private:
   static void CALLBACK AlVencerElPlazo(HWND ventana, UINT mensaje, UINT_PTR id, DWORD momento);

@@ -34,8 +34,7 @@ int EjecutarPrograma(int argc, char** argv, OpcionesWin32 opciones) {
   {
     VentanaPrincipal MForm(GetModuleHandleW(nullptr),
                            EntornoWin32{platform::CommandLineArguments(argc, argv), transferencias, ayuda,
-                                        std::move(archivoEstado), CarpetaInicialDelDialogo(), acople,
-                                        opciones.dialogoDeTareas},
+                                        std::move(archivoEstado), CarpetaInicialDelDialogo(), acople},
                            std::move(programa.vista));
     resultado = MForm.Ejecutar();
   }

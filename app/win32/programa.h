@@ -17,9 +17,6 @@ struct OpcionesWin32 {
   // How to dock; empty: a pop-up over the parent under Wine, a real child
   // elsewhere.
   std::optional<Acoplamiento::Modo> acople;
-  // False: a message's details open from a message box in a window of their
-  // own even where the system offers task dialogs.
-  bool dialogoDeTareas = true;
 };
 
 // Runs the dialog with the command line main got (read again from the

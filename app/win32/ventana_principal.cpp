@@ -10,6 +10,7 @@
 #include "app/ayuda.h"
 #include "app/lineas_de_caja.h"
 #include "app/win32/caja_con_detalles.h"
+#include "app/win32/ventana_datos_anteriores.h"
 #include "platform/utf8_path.h"
 #include "platform/wide_text.h"
 
@@ -23,7 +24,7 @@ constexpr wchar_t kClasePanel[] = L"TDraw3D";
 // Control ids, also what WM_COMMAND carries.
 enum : int {
   kIdDraw3D1 = 101, kIdDraw3D2, kIdDraw3D3,
-  kIdBExportar = 201, kIdBClose, kIdBImportar, kIdButton1,
+  kIdBExportar = 201, kIdBClose, kIdBImportar, kIdButton1, kIdBDatosAnteriores,
   kIdLabel1 = 301, kIdLabel3, kIdLabel4,
 };
 
@@ -71,6 +72,11 @@ void DibujarCruz(HDC dc, int x, int y, bool activo) {
 
 std::wstring Ancho(const std::string& texto) { return platform::WideFromUtf8(texto); }
 
+// The Start menu's own entry, which the installer makes; a copy unpacked from
+// the zip has none, so the dialog's own button is named too.
+constexpr const char* kDatosAnterioresEnElMenu =
+    "«Pontexa - Datos anteriores», en el menú Inicio, o el botón «Datos anteriores» al abrir Pontexa";
+
 // Window handles carry 32 significant bits, sign-extended on 64-bit Windows.
 HWND VentanaDe(std::uint32_t handle) {
   return reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(handle)));
@@ -87,7 +93,7 @@ VentanaPrincipal::VentanaPrincipal(HINSTANCE instancia, EntornoWin32 entorno, Vi
   CrearComponentes();
   Vista& deLaLogica = vista ? vista(*this) : *this;
   logica_.emplace(deLaLogica, Entorno{entorno_.parametros, entorno_.transferencias, entorno_.archivoEstado,
-                                      entorno_.carpetaInicial});
+                                      entorno_.carpetaInicial, kDatosAnterioresEnElMenu});
   logica_->FormCreate();
 }
 
@@ -129,6 +135,9 @@ void VentanaPrincipal::CrearComponentes() {
   BClose = CrearControl(Draw3D1, L"BUTTON", L"&Salir", BS_OWNERDRAW | WS_TABSTOP, kIdBClose, 256, 32, 89, 25, fuente_);
   Button1 = CrearControl(Draw3D1, L"BUTTON", L"F1 AYUDA", BS_OWNERDRAW | WS_TABSTOP, kIdButton1, 265, 67, 75, 18,
                          fuente_);
+  BDatosAnteriores = CrearControl(Draw3D1, L"BUTTON", L"&Datos anteriores", BS_OWNERDRAW | WS_TABSTOP,
+                                  kIdBDatosAnteriores, kBotonDatosAnteriores.x, kBotonDatosAnteriores.y,
+                                  kBotonDatosAnteriores.ancho, kBotonDatosAnteriores.alto, fuente_);
   Draw3D2 = CrearPanel(kIdDraw3D2, 0, -1, 315, 169);
   Label3 = CrearControl(Draw3D2, L"STATIC", L"Transformar datos desde SAGA hacia Mirvane ", SS_LEFT, kIdLabel3, 24,
                         24, 265, 57, fuenteTitulo_);
@@ -182,7 +191,7 @@ LRESULT VentanaPrincipal::ProcesarFormulario(UINT mensaje, WPARAM w, LPARAM l) {
     case DM_GETDEFID: {
       // Enter presses the focused button, else the default one (BExportar).
       const HWND foco = GetFocus();
-      for (HWND boton : {BExportar, BClose, BImportar, Button1}) {
+      for (HWND boton : {BExportar, BClose, BImportar, Button1, BDatosAnteriores}) {
         if (foco == boton) return MAKELRESULT(GetDlgCtrlID(boton), DC_HASDEFID);
       }
       return MAKELRESULT(kIdBExportar, DC_HASDEFID);
@@ -294,7 +303,7 @@ void VentanaPrincipal::DibujarBoton(const DRAWITEMSTRUCT& boton) {
   }
   HGDIOBJ antes = SelectObject(dc, fuente_);
   GetTextExtentPoint32W(dc, sinMarca.c_str(), static_cast<int>(sinMarca.size()), &medida);
-  const bool conGlifo = boton.hwndItem != Button1;
+  const bool conGlifo = boton.hwndItem != Button1 && boton.hwndItem != BDatosAnteriores;
   const int anchoGlifo = conGlifo ? 16 + 4 : 0;
   const int desplazamiento = pulsado ? 1 : 0;
   const int x = (boton.rcItem.left + boton.rcItem.right - anchoGlifo - medida.cx) / 2 + desplazamiento;
@@ -324,6 +333,7 @@ void VentanaPrincipal::Pulsado(int id) {
     case kIdBExportar: logica_->BExportarClick(); break;
     case kIdBImportar: logica_->BImportarClick(); break;
     case kIdButton1: logica_->Button1Click(); break;
+    case kIdBDatosAnteriores: logica_->BDatosAnterioresClick(); break;
     case kIdBClose: Cerrar(); break;
     default: break;
   }
@@ -336,8 +346,13 @@ bool VentanaPrincipal::MensajeDeDialogo(MSG& mensaje) {
   }
   // No cancel button: Escape does nothing.
   if (mensaje.message == WM_KEYDOWN && mensaje.wParam == VK_ESCAPE) return true;
+  // The buttons' accelerators: Alt and the underlined letter.
   if (mensaje.message == WM_SYSCHAR && (mensaje.wParam == L's' || mensaje.wParam == L'S')) {
     SendMessageW(BClose, BM_CLICK, 0, 0);
+    return true;
+  }
+  if (mensaje.message == WM_SYSCHAR && (mensaje.wParam == L'd' || mensaje.wParam == L'D')) {
+    SendMessageW(BDatosAnteriores, BM_CLICK, 0, 0);
     return true;
   }
   return IsDialogMessageW(formulario_, &mensaje) != FALSE;
@@ -346,6 +361,11 @@ bool VentanaPrincipal::MensajeDeDialogo(MSG& mensaje) {
 int VentanaPrincipal::Ejecutar() {
   logica_->FormShow();
   if (cerrado_) return 0;
+  if (logica_->SoloDatosAnteriores()) {
+    AbrirDatosAnteriores();
+    Cerrar();
+    return 0;
+  }
   Centrar();
   ShowWindow(formulario_, SW_SHOW);
   SetFocus(BClose);
@@ -371,6 +391,18 @@ void VentanaPrincipal::Centrar() {
 }
 
 HWND VentanaPrincipal::Dueno() const { return Visible() ? formulario_ : nullptr; }
+
+RECT VentanaPrincipal::Sobre() const {
+  RECT sobre = {};
+  if (Visible()) {
+    GetWindowRect(formulario_, &sobre);
+  } else if (acople_ && IsWindow(acople_->Anfitriona())) {
+    // Mirvane's window's inside, where the docked dialog would be.
+    GetClientRect(acople_->Anfitriona(), &sobre);
+    MapWindowPoints(acople_->Anfitriona(), nullptr, reinterpret_cast<POINT*>(&sobre), 2);
+  }
+  return sobre;
+}
 
 std::optional<std::filesystem::path> VentanaPrincipal::ElegirArchivo(const OpcionesArchivo& opciones) {
   std::wstring filtro = Ancho(opciones.filtro);
@@ -402,9 +434,10 @@ void VentanaPrincipal::Caja(const std::string& texto, bool error) {
   MostrarCaja(Dueno(), Ancho(kTituloAplicacion), Ancho(PartirEnLineas(texto)), error);
 }
 
-void VentanaPrincipal::MostrarMensaje(const std::string& texto, const std::string& detalles) {
-  if (detalles.empty()) return Caja(texto, false);
-  MostrarCajaConDetalles({Dueno(), Ancho(kTituloAplicacion), Ancho(texto), Ancho(detalles), entorno_.dialogoDeTareas});
+void VentanaPrincipal::MostrarMensaje(const Mensaje& mensaje) {
+  if (mensaje.nota.empty() && mensaje.detalles.empty()) return Caja(mensaje.texto, false);
+  MostrarCajaConDetalles({Dueno(), Sobre(), Ancho(kTituloAplicacion), Ancho(PartirEnLineas(mensaje.texto)),
+                          Ancho(PartirEnLineas(mensaje.nota)), Ancho(mensaje.detalles)});
 }
 
 void VentanaPrincipal::MostrarError(const std::string& texto) { Caja(texto, true); }
@@ -432,5 +465,12 @@ void VentanaPrincipal::AyudaContenido() { entorno_.ayuda.Contenido(); }
 void VentanaPrincipal::AyudaTema(int contexto) { entorno_.ayuda.Tema(contexto); }
 
 bool VentanaPrincipal::Visible() const { return IsWindowVisible(formulario_) != FALSE; }
+
+void VentanaPrincipal::AbrirDatosAnteriores() {
+  // Modal to the dialog and over it when it shows (docked too, as the file
+  // dialog); on its own otherwise (its own entry in the Start menu).
+  VentanaDatosAnteriores ventana(Dueno());
+  ventana.Ejecutar();
+}
 
 }  // namespace pontexa::app

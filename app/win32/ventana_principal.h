@@ -29,9 +29,6 @@ struct EntornoWin32 {
   std::filesystem::path carpetaInicial;  // where the file dialog opens
   // How to dock: a real child on Windows, a pop-up over the parent under Wine.
   Acoplamiento::Modo acople;
-  // False: a message's details open from a message box in a window of their
-  // own even where the system offers task dialogs.
-  bool dialogoDeTareas = true;
 };
 
 class VentanaPrincipal : public Vista {
@@ -48,7 +45,7 @@ class VentanaPrincipal : public Vista {
 
   // Vista.
   std::optional<std::filesystem::path> ElegirArchivo(const OpcionesArchivo& opciones) override;
-  void MostrarMensaje(const std::string& texto, const std::string& detalles) override;
+  void MostrarMensaje(const Mensaje& mensaje) override;
   void MostrarError(const std::string& texto) override;
   void CursorDeEspera(bool activo) override;
   void ActivarTransferencias(bool activas) override;
@@ -58,6 +55,7 @@ class VentanaPrincipal : public Vista {
   void AyudaContenido() override;
   void AyudaTema(int contexto) override;
   bool Visible() const override;
+  void AbrirDatosAnteriores() override;
 
  private:
   static LRESULT CALLBACK ProcedimientoFormulario(HWND ventana, UINT mensaje, WPARAM w, LPARAM l);
@@ -77,6 +75,9 @@ class VentanaPrincipal : public Vista {
   void Caja(const std::string& texto, bool error);
   // The window the boxes stand over: none while the dialog is hidden.
   HWND Dueno() const;
+  // Where the final message lies: over the dialog, or over Mirvane's window
+  // while the docked dialog is hidden; empty otherwise.
+  RECT Sobre() const;
   // Handles the keys a dialog handles: Tab, Enter, Alt+S, F1.
   bool MensajeDeDialogo(MSG& mensaje);
 
@@ -86,7 +87,7 @@ class VentanaPrincipal : public Vista {
   HWND formulario_ = nullptr;
   std::optional<Acoplamiento> acople_;
   HWND Draw3D1 = nullptr, Draw3D2 = nullptr, Draw3D3 = nullptr;
-  HWND BExportar = nullptr, BClose = nullptr, BImportar = nullptr, Button1 = nullptr;
+  HWND BExportar = nullptr, BClose = nullptr, BImportar = nullptr, Button1 = nullptr, BDatosAnteriores = nullptr;
   HWND Label1 = nullptr, Label3 = nullptr, Label4 = nullptr;
   HFONT fuente_ = nullptr, fuenteNegrita_ = nullptr, fuenteTitulo_ = nullptr;
   HBRUSH fondo_ = nullptr;

@@ -1,5 +1,5 @@
 // "Desinstalar Pontexa.exe": removes what the installer put in the folder it
-// sits in, its Start-menu shortcut and its uninstall entry, and returns when
+// sits in, its Start-menu shortcuts and its uninstall entry, and returns when
 // that is done (/S: without asking). A program of its own rather than the
 // uninstaller NSIS writes: that one copies itself to the temporary folder,
 // starts the copy and returns at once, so a silent uninstall run by a script
@@ -147,7 +147,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   RemoveDirectoryW((carpeta + L"\\ayuda").c_str());
   RemoveDirectoryW(carpeta.c_str());
   const std::wstring menu = CarpetaConocida(paraTodos ? FOLDERID_CommonPrograms : FOLDERID_Programs);
-  if (!menu.empty()) Quitar(menu + L"\\Pontexa.lnk");
+  if (!menu.empty()) {
+    for (const wchar_t* acceso : {L"Pontexa.lnk", L"Pontexa - Datos anteriores.lnk"}) Quitar(menu + L"\\" + acceso);
+  }
   RegDeleteKeyExW(paraTodos ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kClave, KEY_WOW64_32KEY, 0);
 
   if (!quedan.empty()) {

@@ -33,8 +33,11 @@ RequestExecutionLevel user
 !define CLAVE_DESINSTALAR "Software\Microsoft\Windows\CurrentVersion\Uninstall\Pontexa"
 !define DESINSTALADOR "Desinstalar Pontexa.exe"
 !define EDITOR "Equipo de Pontexa"
-; The Start-menu shortcut to the dialog (for running it by hand).
+; The Start-menu shortcuts: the dialog (for running it by hand), and the
+; window "Datos anteriores" alone, the way back to what a transfer replaced
+; (one parameter: never Mirvane's call, which has two).
 !define ACCESO "Pontexa.lnk"
+!define ACCESO_DATOS_ANTERIORES "Pontexa - Datos anteriores.lnk"
 
 Var Administrador  ; 1 when this process has an administrator's rights
 
@@ -56,7 +59,9 @@ ShowInstDetails show
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "Pontexa está instalado"
-!define MUI_FINISHPAGE_TEXT "Pontexa ${VERSION} está en $INSTDIR.$\r$\n$\r$\nMirvane lo abre al exportar o importar; también puede abrirlo a mano desde el menú Inicio («Pontexa»)."
+; Room for both paragraphs above the check box.
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "Pontexa ${VERSION} está en $INSTDIR.$\r$\n$\r$\nMirvane lo abre al exportar o importar. En el menú Inicio: «Pontexa», para abrirlo a mano, y «Pontexa - Datos anteriores», para volver a lo que había antes de una transferencia."
 ; The dialog by hand, at once, for whoever wants to see it work.
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Abrir Pontexa ahora"
@@ -207,6 +212,8 @@ Section "Pontexa"
 
   CreateShortCut "$SMPROGRAMS\${ACCESO}" "$INSTDIR\Pontexa.exe" "" "$INSTDIR\Pontexa.exe" 0 \
     SW_SHOWNORMAL "" "Pasa los datos de planificación entre SAGA y Mirvane"
+  CreateShortCut "$SMPROGRAMS\${ACCESO_DATOS_ANTERIORES}" "$INSTDIR\Pontexa.exe" "--datos-anteriores" \
+    "$INSTDIR\Pontexa.exe" 0 SW_SHOWNORMAL "" "Vuelve a poner lo que sustituyó una exportación o una importación"
 
   ; SHCTX: HKLM for every user, HKCU for this one, as SetShellVarContext says.
   WriteRegStr SHCTX "${CLAVE_DESINSTALAR}" "DisplayName" "Pontexa"

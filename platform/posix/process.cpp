@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <ctime>
+
 #include "platform/error.h"
 #include "platform/process.h"
 #include "platform/utf8_path.h"
@@ -20,6 +22,13 @@ std::optional<std::string> NonEmptyEnv(const char* name) {
 }
 
 }  // namespace
+
+std::optional<LocalTime> ToLocalTime(std::int64_t secondsSinceEpoch) {
+  const std::time_t instant = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm parts{};
+  if (localtime_r(&instant, &parts) == nullptr) return std::nullopt;
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

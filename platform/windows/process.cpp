@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <ctime>
+
 #include "platform/error.h"
 #include "platform/process.h"
 #include "platform/utf8_path.h"
@@ -18,6 +20,13 @@ namespace {
 using CommandLineToArgvWFunction = wchar_t** (WINAPI*)(const wchar_t*, int*);
 
 }  // namespace
+
+std::optional<LocalTime> ToLocalTime(std::int64_t secondsSinceEpoch) {
+  const __time64_t instant = secondsSinceEpoch;
+  std::tm parts{};
+  if (_localtime64_s(&parts, &instant) != 0) return std::nullopt;
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   const HMODULE shell = LoadLibraryW(L"shell32.dll");

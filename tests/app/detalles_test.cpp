@@ -88,7 +88,8 @@ TEST_F(CopiaEnElFinal, ImportTellsWhereTheOldSagaFileIs) {
   const std::string detalles = Detalles(true);
 
   EXPECT_TRUE(Contiene(detalles, "Escrito en el archivo de SAGA:\n  time-tables: ")) << detalles;
-  EXPECT_TRUE(Contiene(detalles, "Avisos (1):\n  asignatura_desconocida (1):\n    - La asignatura 'X' no existe\n"))
+  EXPECT_TRUE(Contiene(detalles, "Avisos (1):\n  Asignaturas de un grupo que no están entre las asignaturas del "
+                                 "archivo (1):\n    - La asignatura 'X' no existe\n"))
       << detalles;
   EXPECT_TRUE(Contiene(detalles, "      " + Utf8(fs::path("antes") / "centro.xml") + " a '" + Utf8(saga_) + "'\n"))
       << detalles;
@@ -114,7 +115,7 @@ TEST(DetallesDelFinal, ACopysRecordNamesItsNumberItsFilesAndWhatToRemove) {
   resultado.carpeta = "/QORDA";
   const CopiaDeLoSustituido copia{"/copias/c7", 3, {{"/copias/c7/tablas/PROFT.DBF", "/QORDA/PROFT.DBF"},
                                                       {"/otra/ASIGT.DBF", "/QORDA/ASIGT.DBF"}}, {"/QORDA/AULAT.DBF"}};
-  const std::string detalles = DetallesDelFinal(resultado, pt::Informe{pt::Formato::Texto}, copia);
+  const std::string detalles = DetallesDelFinal(resultado, pt::Informe{pt::Formato::Texto}, copia, "«Datos anteriores»");
   const fs::path guardado = fs::path("tablas") / "PROFT.DBF";
   EXPECT_TRUE(Contiene(detalles, "«pontexa-cli deshacer 3» (la transferencia 3 de «pontexa-cli historial»)"))
       << detalles;

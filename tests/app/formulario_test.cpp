@@ -24,6 +24,7 @@
 #include "transferencia/copias.h"
 #include "transferencia/informe.h"
 #include "transferencia/presentacion.h"
+#include "transferencia/titulos_de_avisos.h"
 #include "transferencia/transferencia.h"
 
 namespace fs = std::filesystem;
@@ -311,18 +312,28 @@ TEST_F(Detalles, ExportOfTheSampleSchoolCarriesItsWarningsAndTheRecordsOfEachTab
   EXPECT_TRUE(Contiene(detalles, tablas)) << detalles;
   // comprobar's own text, whole: the first 10 of each kind and the count.
   EXPECT_TRUE(Contiene(detalles, comprobacion.avisos)) << detalles;
-  EXPECT_TRUE(Contiene(detalles, "Códigos cambiados para que no se repitan (16):\n  codigo_cambiado (16):\n"));
+  // One count, as the copy's index and `historial` count them, over
+  // headings a school reads, never the kinds' identifiers.
+  EXPECT_TRUE(Contiene(detalles, "Avisos (24):\n  Códigos cambiados para que no se repitan (16):\n")) << detalles;
   EXPECT_TRUE(Contiene(detalles, "    … y 6 más\n"));
-  EXPECT_TRUE(Contiene(detalles, "Avisos (8):\n"));
-  for (const char* tipo : {"profesor_desconocido", "asignatura_desconocida"}) {
-    EXPECT_TRUE(Contiene(detalles, std::string("  ") + tipo + " (")) << tipo << "\n" << detalles;
+  for (const char* tipo : {"codigo_cambiado", "profesor_desconocido", "asignatura_desconocida", "horas_no_numericas"}) {
+    EXPECT_FALSE(Contiene(detalles, tipo)) << tipo << "\n" << detalles;
+    EXPECT_TRUE(Contiene(detalles, "  " + pt::TituloDelTipo(tipo) + " (")) << tipo << "\n" << detalles;
   }
   // The copy the service kept of what the export replaced, and the way back.
   const std::vector<pt::Entrada> copias = pt::LeerCopias(pontexa::test_support::AlmacenDeLaPrueba());
   ASSERT_FALSE(copias.empty());  // newest first: this export's
   EXPECT_TRUE(Contiene(detalles, "Copia de lo sustituido: '" + Utf8(copias.front().carpeta) + "'\n")) << detalles;
+  EXPECT_TRUE(Contiene(detalles, "  - con «Datos anteriores», en este diálogo: la transferencia 1 de su lista, "
+                                 "«Deshacer»;\n"))
+      << detalles;
   EXPECT_TRUE(Contiene(detalles, "«pontexa-cli deshacer» (la transferencia 1 de «pontexa-cli historial»)"))
       << detalles;
+  // Below the text, always in view, the way back.
+  EXPECT_EQ(vista_.notas, (std::vector<std::string>{"Se ha guardado una copia de lo que había antes. Para volver a "
+                                                    "ello: «Datos anteriores», en este diálogo."}));
+  // The same count as the copy's index, which `historial` shows.
+  EXPECT_EQ(copias.front().registro->avisos, 24u);
   // The folder held no tables: by hand, going back is removing the six.
   EXPECT_TRUE(Contiene(detalles, "      borre de " + pontexa::platform::Quoted(intercambio_) +
                                      ": ASIGNOMT.DBF, PROFT.DBF, AULAT.DBF, GRUPOST.DBF, ASIGT.DBF y "
@@ -514,6 +525,42 @@ INSTANTIATE_TEST_SUITE_P(Casos, ModoInteractivo,
                          ::testing::Values(CasoParametros{"None", {}}, CasoParametros{"One", {"exportar"}},
                                            CasoParametros{"Three", {"exportar", "1A04C2", "x"}}),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+// The Start menu's and the desktop's "Datos anteriores": one parameter, the
+// interactive mode (nothing docked, nothing run, no status written), whose
+// view opens that window alone. Two parameters stay Mirvane's call, whatever
+// the first one says.
+TEST_F(Logica, TheRecoveryWindowsParameterIsInteractiveAndNeverMirvanesCall) {
+  Abrir({"--datos-anteriores"});
+  EXPECT_TRUE(form_->SoloDatosAnteriores());
+  EXPECT_EQ(form_->NumParametros(), 0);
+  EXPECT_TRUE(vista_.consultadas.empty());
+  EXPECT_TRUE(vista_.pedidos.empty());
+  CerrarComoLaVista();
+  EXPECT_EQ(Estado(), "(sin archivo)");
+
+  for (const std::vector<std::string>& otros : {std::vector<std::string>{"--datos-anteriores", "1A04C2"},
+                                                std::vector<std::string>{"datos-anteriores"},
+                                                std::vector<std::string>{"--datos-anteriores", "x", "y"}}) {
+    SCOPED_TRACE(otros.size());
+    vista_.cierres = 0;
+    Abrir(otros);
+    EXPECT_FALSE(form_->SoloDatosAnteriores());
+  }
+  EXPECT_EQ(form_->NumParametros(), 0);
+}
+
+// The bottom band's button opens the window, also after a finished transfer
+// has disabled the two directions.
+TEST_F(Logica, DatosAnterioresOpensTheWindowAlsoAfterAFinishedTransfer) {
+  Formulario& form = Abrir();
+  form.BDatosAnterioresClick();
+  vista_.respuestas.push_back(saga_);
+  form.BExportarClick();
+  ASSERT_FALSE(vista_.activas);
+  form.BDatosAnterioresClick();
+  EXPECT_EQ(vista_.datosAnteriores, 2);
+}
 
 struct CasoAutomatico {
   const char* nombre;

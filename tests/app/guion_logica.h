@@ -60,6 +60,7 @@ class VistaGuionada : public Vista {
   std::deque<std::optional<std::filesystem::path>> respuestas;
   std::vector<OpcionesArchivo> pedidos;
   std::vector<std::string> mensajes;
+  std::vector<std::string> notas;     // of each message, "" for none
   std::vector<std::string> detalles;  // of each message, "" for none
   std::vector<std::string> errores;
   std::vector<std::string> ayuda;  // "Contenido", "Tema <n>"
@@ -70,6 +71,7 @@ class VistaGuionada : public Vista {
   bool activas = true;      // the transfer buttons are enabled
   bool visible = false;
   int cierres = 0;
+  int datosAnteriores = 0;  // times the window "Datos anteriores" was opened
   bool fallaLaAyuda = false;
   // Called while a message box would be open, before it is confirmed.
   std::function<void(const std::string&)> alMostrarMensaje;
@@ -83,10 +85,11 @@ class VistaGuionada : public Vista {
     respuestas.pop_front();
     return respuesta;
   }
-  void MostrarMensaje(const std::string& texto, const std::string& detallesDelMensaje) override {
-    if (alMostrarMensaje) alMostrarMensaje(texto);
-    mensajes.push_back(texto);
-    detalles.push_back(detallesDelMensaje);
+  void MostrarMensaje(const Mensaje& mensaje) override {
+    if (alMostrarMensaje) alMostrarMensaje(mensaje.texto);
+    mensajes.push_back(mensaje.texto);
+    notas.push_back(mensaje.nota);
+    detalles.push_back(mensaje.detalles);
   }
   void MostrarError(const std::string& texto) override { errores.push_back(texto); }
   void CursorDeEspera(bool activo) override { espera = activo; }
@@ -104,6 +107,7 @@ class VistaGuionada : public Vista {
   void AyudaContenido() override { Ayuda("Contenido"); }
   void AyudaTema(int contexto) override { Ayuda("Tema " + std::to_string(contexto)); }
   bool Visible() const override { return visible; }
+  void AbrirDatosAnteriores() override { ++datosAnteriores; }
 
  private:
   void Ayuda(const std::string& llamada) {

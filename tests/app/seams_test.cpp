@@ -21,23 +21,27 @@ TEST(SeamsDePrueba, AnswerTheFileDialogAndConfirmMessages) {
   VistaConSeams elegido(real, std::string("/tmp/centro.xml"), true);
   EXPECT_EQ(elegido.ElegirArchivo(kOpciones), fs::path("/tmp/centro.xml"));
   testing::internal::CaptureStderr();
-  elegido.MostrarMensaje("Proceso finalizado", "Tablas escritas:\n  ASIGNOMT: 3 registros\n");
+  elegido.MostrarMensaje({"Proceso finalizado", "Se ha guardado una copia.", "Tablas escritas:\n  ASIGNOMT: 3 registros\n"});
   elegido.MostrarError("Fallo.");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Mensaje: Proceso finalizado\n  Tablas escritas:\n    ASIGNOMT: 3 registros\nError: Fallo.\n");
+            "Mensaje: Proceso finalizado\nNota: Se ha guardado una copia.\n  Tablas escritas:\n    ASIGNOMT: 3 "
+            "registros\nError: Fallo.\n");
   EXPECT_TRUE(real.mensajes.empty());
   EXPECT_TRUE(real.pedidos.empty());
 
   // Everything else reaches the real view.
   elegido.ActivarTransferencias(false);
   elegido.Acoplar(7);
+  elegido.AbrirDatosAnteriores();
   EXPECT_FALSE(real.activas);
   EXPECT_EQ(real.acopladas, (std::vector<std::uint32_t>{7}));
+  EXPECT_EQ(real.datosAnteriores, 1);
 
   VistaConSeams cancelado(real, std::string(), false);
   EXPECT_EQ(cancelado.ElegirArchivo(kOpciones), std::nullopt);
-  cancelado.MostrarMensaje("Hola", "detalles");
+  cancelado.MostrarMensaje({"Hola", "nota", "detalles"});
   EXPECT_EQ(real.mensajes, (std::vector<std::string>{"Hola"}));
+  EXPECT_EQ(real.notas, (std::vector<std::string>{"nota"}));
   EXPECT_EQ(real.detalles, (std::vector<std::string>{"detalles"}));
 
   VistaConSeams sinSeams(real, std::nullopt, false);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/utf8_path.h"
+#include "text/cp1252.h"
+#include "transferencia/copias.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -300,6 +302,43 @@ TEST(Ayuda, LaConsolaDeWindowsVaConLaRutaDelInstaladorYCdBarraD) {
       }
     }
   }
+}
+
+// The copies in the school's words, where a school looks: the help page on
+// going back and the LÉAME.txt that the installer puts beside the program.
+// Both say where the copies are kept, what is kept and for how long (the
+// program's own figures), how to reach the window "Datos anteriores" (its
+// button, the Start menu's entry), what "Deshacer" and "Deshacer de todos
+// modos" do, and `historial` and `deshacer`.
+TEST(Ayuda, LasCopiasLaVentanaYHistorialDeshacerEnLaAyudaYElLeame) {
+  namespace pt = pontexa::transferencia;
+  const std::string veinte = std::to_string(pt::kCopiasGuardadas), treinta = std::to_string(pt::kDiasGuardados),
+                    limite = std::to_string(pt::kLimiteDeCopias >> 30) + " GB";
+  struct Documento {
+    const char* nombre;
+    std::string texto;  // UTF-8, as read
+  };
+  const Documento documentos[] = {
+      {"recuperar.htm", pontexa::text::AnsiToUtf8(LoQueSeLee(Fuente("recuperar.htm")))},
+      {"LÉAME.txt", ReadBytes(pontexa::test_support::SourceDir() / "packaging" / "windows" / "LEAME.txt")}};
+  for (const Documento& documento : documentos) {
+    SCOPED_TRACE(documento.nombre);
+    std::string texto = documento.texto;
+    // Words, whatever the lines and the markup between them.
+    for (char& c : texto) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    for (std::size_t en = texto.find("  "); en != std::string::npos; en = texto.find("  ", en)) texto.erase(en, 1);
+    for (const std::string& parte :
+         {std::string("%LOCALAPPDATA%\\Pontexa\\copias"), veinte + " últimas transferencias terminadas",
+          "últimos " + treinta + " días", limite, std::string("Datos anteriores"),
+          std::string("Pontexa - Datos anteriores"), std::string("Deshacer de todos modos"),
+          std::string("Vuelta atrás"), std::string("historial"), std::string("deshacer")}) {
+      EXPECT_NE(texto.find(parte), std::string::npos) << parte;
+    }
+  }
+  // The help's index leads to the window by its name.
+  EXPECT_NE(Fuente("indice.hhk").find("\"Datos anteriores\""), std::string::npos);
 }
 
 }  // namespace

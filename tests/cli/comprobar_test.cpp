@@ -13,6 +13,7 @@
 #include "ejecutar_cli.h"
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
+#include "transferencia/titulos_de_avisos.h"
 
 namespace {
 
@@ -135,7 +136,9 @@ TEST_F(ComprobarCliTest, CadaAvisoDeLaExportacionEnTextoYEnJson) {
                            "grupo_sin_asignaturas", "id_no_representable",
                            "profesor_descartado"}) {
     EXPECT_THAT(json.out, HasSubstr("{\"tipo\": \"" + std::string(tipo) + "\"")) << tipo;
-    EXPECT_THAT(texto.out, HasSubstr("  " + std::string(tipo) + " (")) << tipo;
+    // In the text, under its Spanish heading, never as its identifier.
+    EXPECT_THAT(texto.out, HasSubstr("  " + pontexa::transferencia::TituloDelTipo(tipo) + " (")) << tipo;
+    EXPECT_THAT(texto.out, Not(HasSubstr(tipo))) << tipo;
   }
   // Each names what it is about and where.
   EXPECT_THAT(json.out, HasSubstr("\"profesor\": \"T8\", \"grupo\": \"G1\", \"asignatura\": \"S2\", \"registro\": 3"));
@@ -296,8 +299,8 @@ TEST_F(ComprobarCliTest, AvisosTrasLaExportacionRealSinCambiarLasTablas) {
   const Salida con = Ejecutar(tmp, Exportar(instituto) + " --avisos");
   ASSERT_EQ(con.codigo, 0) << con.err;
   EXPECT_EQ(con.out, sin.out);
-  EXPECT_THAT(con.err, HasSubstr("asignatura_desconocida (1):"));
-  EXPECT_THAT(con.err, HasSubstr("grupo_sin_asignaturas (1):"));
+  EXPECT_THAT(con.err, HasSubstr(pontexa::transferencia::TituloDelTipo("asignatura_desconocida") + " (1):"));
+  EXPECT_THAT(con.err, HasSubstr(pontexa::transferencia::TituloDelTipo("grupo_sin_asignaturas") + " (1):"));
   for (const auto& [nombre, contenido] : EstadoDe(carpeta)) EXPECT_EQ(contenido.first, tablas.at(nombre).first) << nombre;
 }
 
@@ -355,8 +358,8 @@ TEST(ComprobarImportarCli, CadaAvisoDeLaImportacionYLosCambiosDeLaSeccion) {
   const Salida texto = Ejecutar(tmp, orden);
   EXPECT_EQ(texto.codigo, 0);
   EXPECT_THAT(texto.out, HasSubstr("Sesiones colocadas: 3; sin colocar: 1"));
-  EXPECT_THAT(texto.out, HasSubstr("codigo_desconocido (4):"));
-  EXPECT_THAT(texto.out, HasSubstr("id_no_en_archivo (1):"));
+  EXPECT_THAT(texto.out, HasSubstr(pontexa::transferencia::TituloDelTipo("codigo_desconocido") + " (4):"));
+  EXPECT_THAT(texto.out, HasSubstr(pontexa::transferencia::TituloDelTipo("id_no_en_archivo") + " (1):"));
   EXPECT_EQ(EstadoDe(saga), antes);
   EXPECT_EQ(EstadoDe(mirvane.Carpeta()), carpetaAntes);
 }

@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 using pontexa::test_support::Citado;
@@ -200,7 +201,10 @@ TEST_F(CopiasCliTest, HistorialListsTheNewestFirstAndShowsOneWithItsWarnings) {
   const Salida una = Cli("historial 2");
   ASSERT_EQ(una.codigo, 0) << una.err;
   EXPECT_THAT(una.out, HasSubstr("Dirección: exportar"));
-  EXPECT_THAT(una.out, HasSubstr("Avisos ("));
+  // The count the list gives, over the same Spanish headings as the
+  // dialog's final message and --avisos, never the kinds' identifiers.
+  EXPECT_THAT(una.out, HasSubstr("Avisos (24):\n  Códigos cambiados para que no se repitan (16):\n"));
+  EXPECT_THAT(una.out, Not(HasSubstr("codigo_cambiado")));
   EXPECT_THAT(una.out, HasSubstr("  DIASHORAST "));
   EXPECT_THAT(una.out, HasSubstr("pontexa-cli deshacer 2"));
 

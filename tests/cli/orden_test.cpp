@@ -123,7 +123,7 @@ TEST(OrdenCli, AnExchangeFolderThatIsAFileIsCalledSo) {
     EXPECT_EQ(r.out, "") << orden;
     const Ejecucion comprobado = Cli({"comprobar", orden, Utf8(saga), "--carpeta", Utf8(archivo)});
     EXPECT_EQ(comprobado.codigo, cli::kSalidaFallo) << orden;
-    EXPECT_THAT(comprobado.out, HasSubstr("  carpeta_no_es_carpeta (1):\n    - " + mensaje + "\n")) << orden;
+    EXPECT_THAT(comprobado.out, HasSubstr("  La carpeta de intercambio no es una carpeta (1):\n    - " + mensaje + "\n")) << orden;
   }
   EXPECT_EQ(pontexa::test_support::ReadBytes(archivo), "no soy una carpeta");
 }

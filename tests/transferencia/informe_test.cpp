@@ -4,7 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
 #include <string>
+
+#include "support/temp_folder.h"
+#include "transferencia/presentacion.h"
+#include "transferencia/titulos_de_avisos.h"
 
 namespace pontexa::transferencia {
 namespace {
@@ -79,6 +84,48 @@ TEST(ListaJson, EveryCaseAndAlwaysJson) {
   EXPECT_EQ(listas[0].size(), 20001u);
   EXPECT_EQ(listas[1].size(), 20000u);
   EXPECT_EQ(listas[0][20000]["carpeta"], "q\xef\xbf\xbdo");
+}
+
+// Where the grouped warnings are written for people (the dialog, --avisos,
+// historial N) the kinds read as Spanish headings under one count, changed
+// codes included, as the copy's index counts them.
+TEST(AvisosEnTexto, OneCountAndASpanishHeadingPerKind) {
+  Informe informe({Formato::Texto});
+  Oir(informe);
+  std::ostringstream texto;
+  EscribirAvisos(informe, texto);
+  EXPECT_EQ(texto.str().rfind("Avisos (40001):\n  Códigos cambiados para que no se repitan (20000):\n", 0), 0u)
+      << texto.str();
+  EXPECT_NE(texto.str().find("\n  " + TituloDelTipo("profesor_descartado") + " (20000):\n"), std::string::npos);
+  for (const char* tipo : {"codigo_cambiado", "profesor_descartado", "id_no_en_archivo"}) {
+    EXPECT_EQ(texto.str().find(tipo), std::string::npos) << tipo;
+  }
+  std::ostringstream nada;
+  EscribirAvisos(Informe({Formato::Texto}), nada);
+  EXPECT_EQ(nada.str(), "");
+}
+
+// Every kind the README documents, warning or error, has a heading of its
+// own in the one table, and no heading is an identifier.
+TEST(TitulosDeAvisos, EveryDocumentedKindHasOne) {
+  const std::string readme = test_support::ReadBytes(test_support::SourceDir() / "README.md");
+  std::vector<std::string> tipos = {"codigo_cambiado"};
+  for (const char* lista : {"Warning kinds:", "Error kinds:"}) {
+    const std::size_t inicio = readme.find(lista);
+    ASSERT_NE(inicio, std::string::npos) << lista;
+    const std::size_t fin = readme.find(".", readme.find("`", inicio));
+    for (std::size_t en = readme.find('`', inicio); en < fin; en = readme.find('`', readme.find('`', en + 1) + 1)) {
+      const std::size_t cierre = readme.find('`', en + 1);
+      tipos.push_back(readme.substr(en + 1, cierre - en - 1));
+    }
+  }
+  EXPECT_GT(tipos.size(), 30u);
+  for (const std::string& tipo : tipos) {
+    EXPECT_TRUE(TieneTitulo(tipo)) << tipo;
+    EXPECT_EQ(TituloDelTipo(tipo).find('_'), std::string::npos) << tipo;
+  }
+  // A kind the table lacks still reads as words.
+  EXPECT_EQ(TituloDelTipo("tipo_nuevo"), "Tipo nuevo");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +15,10 @@
 #include <QCursor>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/qt/MainForm.h"
+#include "app/qt/datos_anteriores_qt.h"
 #include "guion.h"
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
@@ -217,6 +220,93 @@ TEST_F(Dialogo, HandleNamingNoWindowOrNoNumberKeepsTheFrame) {
     EXPECT_TRUE(form.isVisible()) << handle;
   }
   EXPECT_TRUE(ventanas_.acopladas.empty());
+}
+
+// Runs `mientras` once the window a click opens is the active modal one,
+// then closes it, so that the click returns. The probe lives as long as
+// what it returns.
+std::unique_ptr<QTimer> AlAbrirse(std::function<void(VentanaDatosAnteriores&)> mientras) {
+  auto sondeo = std::make_unique<QTimer>();
+  QTimer* propio = sondeo.get();
+  QObject::connect(propio, &QTimer::timeout, [propio, mientras = std::move(mientras)] {
+    auto* ventana = qobject_cast<VentanaDatosAnteriores*>(QApplication::activeModalWidget());
+    if (ventana == nullptr) return;
+    propio->stop();
+    mientras(*ventana);
+    ventana->accept();
+  });
+  sondeo->start(10);
+  return sondeo;
+}
+
+// --- The way back: "Datos anteriores" ----------------------------------------
+
+// The bottom band's button and its Alt+D open the window modal to the
+// dialog, over it.
+TEST_F(Dialogo, TheButtonAndAltDOpenTheWindowOverTheDialog) {
+  TMForm& form = Crear();
+  form.Mostrar();
+  for (const auto& [como, abrir] : std::vector<std::pair<const char*, std::function<void()>>>{
+           {"clic", [&] { QTest::mouseClick(form.BDatosAnteriores, Qt::LeftButton); }},
+           {"Alt+D", [&] { QTest::keyClick(form.windowHandle(), Qt::Key_D, Qt::AltModifier); }}}) {
+    SCOPED_TRACE(como);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QWidget* padre = nullptr;
+    bool modal = false;
+    const auto sondeo = AlAbrirse([&](VentanaDatosAnteriores& ventana) {
+      padre = ventana.parentWidget();
+      modal = ventana.isModal();
+    });
+    abrir();
+    // A button's mnemonic presses it as a click shown on the screen, a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return padre != nullptr; }, 5000));
+    EXPECT_EQ(padre, &form);
+    EXPECT_TRUE(modal);
+  }
+  EXPECT_TRUE(form.isVisible());
+}
+
+// From the desktop's entry: the window alone, no dialog, nothing run, no
+// status written; the program ends with it.
+TEST_F(Dialogo, TheParameterOpensOnlyTheWindowAndEndsWithIt) {
+  TMForm& form = Crear({"--datos-anteriores"});
+  QWidget* padre = &form;
+  bool dialogoVisible = true;
+  const auto sondeo = AlAbrirse([&](VentanaDatosAnteriores& ventana) {
+    padre = ventana.parentWidget();
+    dialogoVisible = form.isVisible();
+  });
+  form.Mostrar();
+  EXPECT_EQ(padre, nullptr);
+  EXPECT_FALSE(dialogoVisible);
+  EXPECT_TRUE(form.Cerrado());
+  EXPECT_TRUE(transferencias_.llamadas.empty());
+  EXPECT_TRUE(dialogos_.pedidos.empty());
+  EXPECT_FALSE(fs::exists(estado_));
+}
+
+// The final message's note reaches the box; docked under Mirvane, while
+// the dialog is hidden, the box is told to lie over Mirvane's window.
+TEST_F(Dialogo, FinalMessageCarriesItsNoteAndLiesOverMirvanesWindowWhenDocked) {
+  transferencias_.resultado.copia = pontexa::transferencia::CopiaGuardada{carpeta_ / "copias" / "c1", 1, {}, {}};
+  ventanas_.tamano = QSize(900, 600);
+  dialogos_.respuestas.push_back(saga_);
+  TMForm& form = Crear({"exportar", "1A04C2"});
+  form.Mostrar();
+  ASSERT_EQ(dialogos_.mensajes, (std::vector<QString>{"Proceso finalizado"}));
+  EXPECT_EQ(dialogos_.notas.front(), QString::fromUtf8("Se ha guardado una copia de lo que había antes. Para volver a "
+                                                       "ello: «Datos anteriores» de Pontexa, en el menú de su escritorio."));
+  EXPECT_EQ(dialogos_.sobre.front(), QRect(40, 30, 900, 600));
+
+  // By hand, the box stands over the visible dialog, by its parent.
+  dialogos_ = DialogosGuionados{};
+  dialogos_.respuestas.push_back(saga_);
+  QTest::mouseClick(Abrir().BExportar, Qt::LeftButton);
+  ASSERT_EQ(dialogos_.sobre.size(), 1u);
+  EXPECT_FALSE(dialogos_.sobre.front().isValid());
+  EXPECT_EQ(dialogos_.notas.front(), QString::fromUtf8("Se ha guardado una copia de lo que había antes. Para volver a "
+                                                       "ello: «Datos anteriores», en este diálogo."));
 }
 
 }  // namespace

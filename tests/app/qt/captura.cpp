@@ -11,6 +11,8 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" pontexa_captura --ayuda-sin-programas CARPETA docs/ayuda.png
 //       F1 where the desktop has nothing to show the help with, the help's
 //       files in CARPETA (made, a long path with blanks): the error box.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" pontexa_captura --datos-anteriores SAGA.xml QORDA FOTOS [--rechazo] [--acoplado ID]
+//       the way back through "Datos anteriores" (captura_datos_anteriores.cpp).
 //   xvfb-run -a -s "-screen 0 1280x1024x24" pontexa_captura --error SAGA.xml docs/error.png
 //       the export of that file through the dialog (into a scratch exchange
 //       folder), refused: the error box.
@@ -24,7 +26,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,6 +47,7 @@
 #include "app/qt/aplicacion_qt.h"
 #include "app/qt/dialogos_qt.h"
 #include "app/transferencias_nucleo.h"
+#include "captura_datos_anteriores.h"
 #include "guion.h"
 
 namespace fs = std::filesystem;
@@ -67,15 +72,6 @@ int Dialogo(const char* png) {
   return Guardar(form.grab(), png) ? 0 : 1;
 }
 
-// Qt's own boxes, the file dialog answered with one file.
-class DialogosConArchivo : public DialogosQt {
- public:
-  explicit DialogosConArchivo(fs::path archivo) : archivo_(std::move(archivo)) {}
-  std::optional<fs::path> PedirArchivo(QWidget*, const OpcionesArchivo&) override { return archivo_; }
-
- private:
-  fs::path archivo_;
-};
 
 void Linea(const char* que, const QString& texto) { std::printf("%s: %s\n", que, texto.toUtf8().constData()); }
 
@@ -91,7 +87,7 @@ int Detalles(const char* xml, const char* png) {
   const fs::path raiz = carpeta.path().toStdString();
   fs::create_directory(raiz / "QORDA");
   fs::copy_file(xml, raiz / "centro.xml");
-  DialogosConArchivo dialogos(raiz / "centro.xml");
+  prueba::DialogosConArchivo dialogos(raiz / "centro.xml");
   TransferenciasDelNucleo transferencias(raiz / "QORDA", {});
   prueba::AyudaGuionada ayuda;
   prueba::VentanasGuionadas ventanas;
@@ -210,7 +206,7 @@ int Error(const char* xml, const char* png) {
   QTemporaryDir carpeta;
   const fs::path raiz = carpeta.path().toStdString();
   fs::create_directory(raiz / "QORDA");
-  DialogosConArchivo dialogos(xml);
+  prueba::DialogosConArchivo dialogos(xml);
   TransferenciasDelNucleo transferencias(raiz / "QORDA", {});
   prueba::AyudaGuionada ayuda;
   prueba::VentanasGuionadas ventanas;
@@ -221,6 +217,11 @@ int Error(const char* xml, const char* png) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 5 && std::string_view(argv[1]) == "--datos-anteriores") {
+    QApplication aplicacion(argc, argv);
+    PrepararAplicacion();
+    return DatosAnterioresGuionado(std::vector<std::string>(argv + 2, argv + argc));
+  }
   const std::string_view modo = argc == 4 ? argv[1] : "";
   if (argc != 2 && modo != "--detalles" && modo != "--ayuda-sin-programas" && modo != "--error") {
     std::fprintf(stderr,

@@ -49,6 +49,7 @@ const std::vector<Esperado> kComponentes = {
     {"Label1", "QLabel", "Draw3D1", {8, 72, 213, 13}, "Pontexa para RX40 V-1.0"},
     {"BClose", "QPushButton", "Draw3D1", {256, 32, 89, 25}, "&Salir"},
     {"Button1", "QPushButton", "Draw3D1", {265, 67, 75, 18}, "F1 AYUDA"},
+    {"BDatosAnteriores", "QPushButton", "Draw3D1", {360, 32, 121, 25}, "&Datos anteriores"},
     {"Draw3D2", "pontexa::app::GradientPanel", "MForm", {0, -1, 315, 169}, nullptr},
     {"Label3", "QLabel", "Draw3D2", {24, 24, 265, 57}, "Transformar datos desde SAGA hacia Mirvane "},
     {"BExportar", "QPushButton", "Draw3D2", {96, 120, 89, 25}, "Aceptar"},
@@ -178,13 +179,14 @@ TEST_F(Componentes, MissingFontsGetMetricCompatibleStandIns) {
 TEST_F(Componentes, TabOrderRunsLowerPanelThenLeftThenRight) {
   std::vector<std::string> orden;
   QWidget* w = form_->BClose;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     orden.push_back(w->objectName().toStdString());
     do {
       w = w->nextInFocusChain();
     } while (w->focusPolicy() == Qt::NoFocus);
   }
-  EXPECT_EQ(orden, (std::vector<std::string>{"BClose", "Button1", "BExportar", "BImportar"}));
+  // "Datos anteriores" in the lower panel, after the help.
+  EXPECT_EQ(orden, (std::vector<std::string>{"BClose", "Button1", "BDatosAnteriores", "BExportar", "BImportar"}));
   EXPECT_EQ(w, form_->BClose);
 }
 

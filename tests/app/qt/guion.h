@@ -11,8 +11,10 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -20,6 +22,7 @@
 #include "app/ayuda.h"
 #include "app/qt/MainForm.h"
 #include "app/qt/dialogos.h"
+#include "app/qt/dialogos_qt.h"
 #include "app/qt/ventanas_nativas.h"
 #include "guion_logica.h"
 
@@ -35,8 +38,12 @@ class DialogosGuionados : public Dialogos {
   std::vector<OpcionesArchivo> pedidos;
   std::vector<QWidget*> padres;
   std::vector<QString> mensajes;
+  std::vector<QString> notas;     // of each message, empty for none
   std::vector<QString> detalles;  // of each message, empty for none
+  std::vector<QRect> sobre;       // of each message, where it lies (empty: by its parent)
   std::vector<QString> errores;
+  std::vector<QString> preguntas;
+  std::deque<bool> siALasPreguntas;  // nothing left: "Cancelar"
   // Called while a message box would be open, before it is confirmed.
   std::function<void(const QString&)> alMostrarMensaje;
 
@@ -48,12 +55,33 @@ class DialogosGuionados : public Dialogos {
     respuestas.pop_front();
     return respuesta;
   }
-  void Mensaje(QWidget*, const QString& texto, const QString& detallesDelMensaje) override {
+  void Mensaje(QWidget*, const QRect& donde, const app::Mensaje& mensaje) override {
+    const QString texto = QString::fromStdString(mensaje.texto);
     if (alMostrarMensaje) alMostrarMensaje(texto);
     mensajes.push_back(texto);
-    detalles.push_back(detallesDelMensaje);
+    notas.push_back(QString::fromStdString(mensaje.nota));
+    detalles.push_back(QString::fromStdString(mensaje.detalles));
+    sobre.push_back(donde);
   }
   void Error(QWidget*, const QString& texto) override { errores.push_back(texto); }
+  bool Preguntar(QWidget*, const QString& texto, const QString&) override {
+    preguntas.push_back(texto);
+    if (siALasPreguntas.empty()) return false;
+    const bool si = siALasPreguntas.front();
+    siALasPreguntas.pop_front();
+    return si;
+  }
+};
+
+// Qt's own boxes, the file dialog answered with one file (the tools that
+// take pictures of the real boxes).
+class DialogosConArchivo : public DialogosQt {
+ public:
+  explicit DialogosConArchivo(std::filesystem::path archivo) : archivo_(std::move(archivo)) {}
+  std::optional<std::filesystem::path> PedirArchivo(QWidget*, const OpcionesArchivo&) override { return archivo_; }
+
+ private:
+  std::filesystem::path archivo_;
 };
 
 class AyudaGuionada : public Ayuda {
@@ -87,6 +115,10 @@ class VentanasGuionadas : public VentanasNativas {
     banderasAlAcoplar = ventana.windowFlags();
   }
   std::optional<QSize> Tamano(std::uint32_t) override { return tamano; }
+  std::optional<QRect> EnLaPantalla(std::uint32_t) override {
+    if (!tamano) return std::nullopt;
+    return QRect(QPoint(40, 30), *tamano);
+  }
 };
 
 }  // namespace pontexa::app::prueba

@@ -7,11 +7,13 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -184,9 +186,8 @@ TEST_F(ServidorX, ExportDocksIntoTheGivenWindowFinishesClosesAndLeavesOne) {
   EsperarFin();
   EXPECT_EQ(Mensajes(), "Mensaje: Proceso finalizado\n") << Salida();
   // Docked under Mirvane the final message carries its details too: the
-  // sample school's 8 warnings and 16 changed codes.
-  for (const char* linea : {"\n  Tablas escritas:\n", "\n  Códigos cambiados para que no se repitan (16):\n",
-                            "\n  Avisos (8):\n"}) {
+  // sample school's 24 warnings, 16 of them changed codes.
+  for (const char* linea : {"\n  Tablas escritas:\n", "\n  Avisos (24):\n    Códigos cambiados para que no se repitan (16):\n"}) {
     EXPECT_NE(Salida().find(linea), std::string::npos) << linea << Salida();
   }
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=1\r\n");
@@ -213,8 +214,8 @@ TEST_F(ServidorX, FinalMessageFoldsItsDetailsBehindASpanishButton) {
                             0),
             0u)
       << hecho.out;
-  for (const char* linea : {"\nTablas escritas:\n  ASIGNOMT: ", "\nCódigos cambiados para que no se repitan (16):\n",
-                            "\n    … y 6 más\n", "\nAvisos (8):\n"}) {
+  for (const char* linea : {"\nTablas escritas:\n  ASIGNOMT: ", "\nAvisos (24):\n  Códigos cambiados para que no se repitan (16):\n",
+                            "\n    … y 6 más\n"}) {
     EXPECT_NE(hecho.out.find(linea), std::string::npos) << linea << hecho.out;
   }
   EXPECT_TRUE(fs::exists(foto));
@@ -351,6 +352,166 @@ INSTANTIATE_TEST_SUITE_P(Tamanos, Colocado,
                                            Colocacion{"MasBaja", true, 800, 230, 84, 0},
                                            Colocacion{"MasEstrecha", false, 500, 700, 0, 217}),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+// --- The way back: "Datos anteriores" -----------------------------------------
+
+// The exchange folder as a school has it: the six tables of the sample
+// school's export (made by pontexa-cli, its copy kept apart), with the days
+// and hours and the timetable Mirvane solved.
+std::map<std::string, std::string> CentroEnQorda(const fs::path& saga, const fs::path& qorda, const fs::path& aparte) {
+  ProcessOptions opciones;
+  opciones.timeLimit = 60s;
+  opciones.environment = {{"XDG_DATA_HOME", aparte.string()}};
+  const ProcessResult hecho = RunProcess({PONTEXA_CLI, "exportar", saga.string(), "--carpeta", qorda.string()}, opciones);
+  EXPECT_EQ(hecho.exitCode, 0) << hecho.err;
+  for (const char* tabla : {"DIASHORAST.DBF", "SOLUC.DBF"}) {
+    fs::copy_file(SourceDir() / "ejemplos" / "qorda" / tabla, qorda / tabla, fs::copy_options::overwrite_existing);
+  }
+  std::map<std::string, std::string> tablas;
+  for (const auto& tabla : fs::directory_iterator(qorda)) tablas[tabla.path().filename().string()] = ReadBytes(tabla.path());
+  return tablas;
+}
+
+std::map<std::string, std::string> Tablas(const fs::path& qorda) {
+  std::map<std::string, std::string> tablas;
+  for (const auto& tabla : fs::directory_iterator(qorda)) {
+    if (tabla.path().filename() == "PONTEXA.BLOQUEO") continue;
+    tablas[tabla.path().filename().string()] = ReadBytes(tabla.path());
+  }
+  return tablas;
+}
+
+std::vector<std::string> LineasQueEmpiezan(const std::string& salida, const std::string& inicio) {
+  std::vector<std::string> lineas;
+  std::istringstream todas(salida);
+  for (std::string linea; std::getline(todas, linea);) {
+    if (linea.rfind(inicio, 0) == 0) lineas.push_back(linea.substr(inicio.size()));
+  }
+  return lineas;
+}
+
+struct Caso {
+  const char* nombre;
+  bool rechazo;   // Mirvane saves DIASHORAST after the export
+  bool acoplado;  // the dialog that opens the window is docked into the parent
+};
+
+class CaminoDeVuelta : public ServidorX, public ::testing::WithParamInterface<Caso> {};
+
+// The export through the Qt dialog, then the window from the dialog's
+// button (by hand, or docked in Mirvane's window): the undo asked and ended,
+// the six tables byte for byte as before; where Mirvane saved DIASHORAST
+// since, the refusal naming it, cancelled with nothing changed, then
+// "Deshacer de todos modos". The pictures stay in the scratch folder.
+TEST_P(CaminoDeVuelta, TheExportIsUndoneThroughTheWindow) {
+  const Caso& caso = GetParam();
+  const fs::path qorda = carpeta_ / "c" / "QORDA";
+  const std::map<std::string, std::string> antes = CentroEnQorda(saga_, qorda, carpeta_ / "aparte");
+  std::vector<std::string> orden = {PONTEXA_CAPTURA, "--datos-anteriores", saga_.string(), qorda.string(),
+                                    (carpeta_ / "fotos").string()};
+  if (caso.rechazo) orden.push_back("--rechazo");
+  if (caso.acoplado) {
+    orden.push_back("--acoplado");
+    orden.push_back(Hex(padre_));
+  }
+  ProcessOptions opciones;
+  opciones.timeLimit = 180s;
+  opciones.environment = {{"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"},
+                          {"XDG_DATA_HOME", (carpeta_ / "datos").string()}};
+  const ProcessResult hecho = RunProcess(orden, opciones);
+  ASSERT_FALSE(hecho.timedOut) << hecho.out << hecho.err;
+  EXPECT_EQ(hecho.exitCode, 0) << hecho.out << hecho.err;
+
+  EXPECT_EQ(LineasQueEmpiezan(hecho.out, "Texto: "), std::vector<std::string>{"Proceso finalizado"}) << hecho.out;
+  EXPECT_EQ(LineasQueEmpiezan(hecho.out, "Nota: "),
+            std::vector<std::string>{"Se ha guardado una copia de lo que había antes. Para volver a ello: «Datos "
+                                     "anteriores», en este diálogo."})
+      << hecho.out;
+  EXPECT_EQ(LineasQueEmpiezan(hecho.out, "Padre: "), std::vector<std::string>{"el diálogo"}) << hecho.out;
+  const std::vector<std::string> filas = LineasQueEmpiezan(hecho.out, "Fila: ");
+  ASSERT_FALSE(filas.empty()) << hecho.out;
+  EXPECT_NE(filas.front().find("|Exportación a Mirvane|Terminada|24|" + saga_.string() + "|" + qorda.string()),
+            std::string::npos)
+      << filas.front();
+  const std::vector<std::string> preguntas = LineasQueEmpiezan(hecho.out, "Pregunta: ");
+  ASSERT_FALSE(preguntas.empty()) << hecho.out;
+  if (caso.rechazo) {
+    EXPECT_NE(preguntas.front().find("ha cambiado '" + (qorda / "DIASHORAST.DBF").string() + "'"), std::string::npos)
+        << preguntas.front();
+    EXPECT_EQ(LineasQueEmpiezan(hecho.out, "Sin cambios tras cancelar: "), std::vector<std::string>{"sí"}) << hecho.out;
+    EXPECT_NE(hecho.out.find("Botón: Deshacer de todos modos\n"), std::string::npos) << hecho.out;
+  } else {
+    EXPECT_EQ(preguntas.front().rfind("¿Volver a poner lo que había antes de la exportación del ", 0), 0u)
+        << preguntas.front();
+  }
+  EXPECT_EQ(LineasQueEmpiezan(hecho.out, "Fin: ").size(), 1u) << hecho.out;
+  EXPECT_EQ(Tablas(qorda), antes);
+  // The window lies over the dialog that opened it.
+  const std::vector<std::string> ventana = LineasQueEmpiezan(hecho.out, "Ventana: ");
+  const std::vector<std::string> dialogo = LineasQueEmpiezan(hecho.out, "Diálogo: ");
+  ASSERT_EQ(ventana.size(), 1u);
+  ASSERT_EQ(dialogo.size(), 1u);
+  int vx, vy, vw, vh, dx, dy, dw, dh;
+  ASSERT_EQ(std::sscanf(ventana[0].c_str(), "%d,%d,%d,%d", &vx, &vy, &vw, &vh), 4);
+  ASSERT_EQ(std::sscanf(dialogo[0].c_str(), "%d,%d,%d,%d", &dx, &dy, &dw, &dh), 4);
+  const int cx = dx + dw / 2, cy = dy + dh / 2;
+  EXPECT_TRUE(cx >= vx && cx < vx + vw && cy >= vy && cy < vy + vh) << ventana[0] << " / " << dialogo[0];
+  for (const char* foto : {"1-final.png", "2-ventana.png", "4-pregunta.png", "5-fin.png", "6-despues.png"}) {
+    EXPECT_TRUE(fs::exists(carpeta_ / "fotos" / foto)) << foto;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CaminoDeVuelta,
+                         ::testing::Values(Caso{"AMano", false, false}, Caso{"Rechazado", true, false},
+                                           Caso{"AcopladoRechazado", true, true}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// Docked under Mirvane, the final message lies over Mirvane's window (not
+// in the middle of the screen), with its note in view.
+TEST_F(ServidorX, DockedTheFinalMessageLiesOverMirvanesWindow) {
+  CrearPadre(700, 500, 560, 420);
+  std::vector<std::string> orden = {PONTEXA_PROGRAMA, "exportar", Hex(padre_)};
+  ProcessOptions opciones;
+  opciones.timeLimit = 90s;
+  opciones.environment = {{"DISPLAY", display_},
+                          {"QT_QPA_PLATFORM", "xcb"},
+                          {"PONTEXA_UNIDAD_C", (carpeta_ / "c").string()},
+                          {"PONTEXA_MIRVANE_INI", estado_.string()},
+                          {"XDG_DATA_HOME", (carpeta_ / "datos").string()},
+                          {"PONTEXA_PRUEBA_ARCHIVO", saga_.string()}};
+  programa_ = std::make_unique<Process>(orden, opciones);
+  ProcessOptions enLaPantalla;
+  enLaPantalla.timeLimit = 60s;
+  enLaPantalla.environment = {{"DISPLAY", display_}};
+  // The box: a window titled "Pontexa" larger than Qt's own 1 x 1 one of
+  // that name. Its place once the box has placed itself (a window manager
+  // would move it again; Xvfb has none): over the parent, whole on the
+  // 1280 x 1024 screen.
+  std::string caja;
+  int x = 0, y = 0, ancho = 0, alto = 0;
+  ASSERT_TRUE(Esperar([&] {
+    const ProcessResult buscadas = RunProcess({"xdotool", "search", "--onlyvisible", "--name", "^Pontexa$"}, enLaPantalla);
+    std::istringstream ids(buscadas.out);
+    for (std::string id; std::getline(ids, id);) {
+      const ProcessResult lugar = RunProcess({"xdotool", "getwindowgeometry", "--shell", id}, enLaPantalla);
+      std::sscanf(lugar.out.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &ancho, &alto);
+      const int cx = x + ancho / 2, cy = y + alto / 2;
+      if (ancho > 100 && cx >= 700 && cx < 1260 && cy >= 500 && cy < 920) {
+        caja = id;
+        return true;
+      }
+    }
+    return false;
+  }, 30s)) << x << "," << y << " " << ancho << "x" << alto << Salida();
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + ancho, 1280);
+  EXPECT_LE(y + alto, 1024);
+  const ProcessResult enter = RunProcess({"xdotool", "windowfocus", "--sync", caja, "key", "Return"}, enLaPantalla);
+  ASSERT_EQ(enter.exitCode, 0) << enter.err;
+  EsperarFin();
+  EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=1\r\n");
+}
 
 TEST_F(ServidorX, IdNamingNoWindowRunsUndockedAndStillWritesTheStatus) {
   // Xvfb hands out ids from its clients' ranges; this one belongs to none.

@@ -23,10 +23,11 @@ std::optional<std::filesystem::path> VistaConSeams::ElegirArchivo(const Opciones
   return platform::PathFromUtf8(*archivo_);
 }
 
-void VistaConSeams::MostrarMensaje(const std::string& texto, const std::string& detalles) {
-  if (!sinMensajes_) return real_.MostrarMensaje(texto, detalles);
-  std::fprintf(stderr, "Mensaje: %s\n", texto.c_str());
-  std::istringstream lineas(detalles);
+void VistaConSeams::MostrarMensaje(const Mensaje& mensaje) {
+  if (!sinMensajes_) return real_.MostrarMensaje(mensaje);
+  std::fprintf(stderr, "Mensaje: %s\n", mensaje.texto.c_str());
+  if (!mensaje.nota.empty()) std::fprintf(stderr, "Nota: %s\n", mensaje.nota.c_str());
+  std::istringstream lineas(mensaje.detalles);
   for (std::string linea; std::getline(lineas, linea);) std::fprintf(stderr, "  %s\n", linea.c_str());
   std::fflush(stderr);
 }

@@ -8,8 +8,9 @@
 //   PONTEXA_PRUEBA_SIN_MENSAJES=1 message and error boxes are written to
 //                                 standard error ("Mensaje: ..." / "Error: ...")
 //                                 and count as confirmed; a message's
-//                                 details follow it, each line indented
-//                                 by two spaces
+//                                 note follows it ("Nota: ..."), then its
+//                                 details, each line indented by two
+//                                 spaces
 //   PONTEXA_MIRVANE_INI=path      the status file, instead of the one beside
 //                                 the executable
 // Unset, the view's own dialogs are shown.
@@ -32,7 +33,7 @@ class VistaConSeams : public Vista {
   static VistaConSeams DesdeElEntorno(Vista& real);
 
   std::optional<std::filesystem::path> ElegirArchivo(const OpcionesArchivo& opciones) override;
-  void MostrarMensaje(const std::string& texto, const std::string& detalles) override;
+  void MostrarMensaje(const Mensaje& mensaje) override;
   void MostrarError(const std::string& texto) override;
   void CursorDeEspera(bool activo) override { real_.CursorDeEspera(activo); }
   void ActivarTransferencias(bool activas) override { real_.ActivarTransferencias(activas); }
@@ -42,6 +43,7 @@ class VistaConSeams : public Vista {
   void AyudaContenido() override { real_.AyudaContenido(); }
   void AyudaTema(int contexto) override { real_.AyudaTema(contexto); }
   bool Visible() const override { return real_.Visible(); }
+  void AbrirDatosAnteriores() override { real_.AbrirDatosAnteriores(); }
 
  private:
   Vista& real_;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "pantalla.h"
+#include "programa_en_prueba.h"
 #include "ventanas.h"
 #include "platform/utf8_path.h"
 #include "platform/wide_text.h"
@@ -38,42 +39,14 @@ using pontexa::prueba::Descendientes;
 using pontexa::prueba::Imagen;
 using pontexa::prueba::Texto;
 using pontexa::prueba::VentanaDelProceso;
+using namespace pontexa::prueba;
 using pontexa::test_support::ReadBytes;
 using pontexa::test_support::TempFolder;
 using pontexa::test_support::WriteBytes;
 
 namespace {
 
-// A build path as Windows names it: under Wine the build tree is on drive Z:.
-std::wstring RutaWindows(const std::string& ruta) {
-  std::wstring ancha = fs::path(pontexa::platform::PathFromUtf8(ruta)).wstring();
-  if (!ancha.empty() && ancha[0] == L'/') ancha = L"Z:" + ancha;
-  for (wchar_t& c : ancha) {
-    if (c == L'/') c = L'\\';
-  }
-  return ancha;
-}
-
-const std::wstring kPrograma = RutaWindows(PONTEXA_PROGRAMA);
-const fs::path kEstado = fs::path(kPrograma).parent_path() / L"Mirvane.ini";
-const fs::path kQorda = L"C:\\QORDA";
-const wchar_t* const kTablas[] = {L"ASIGNOMT.DBF", L"PROFT.DBF", L"AULAT.DBF",
-                                  L"GRUPOST.DBF",  L"ASIGT.DBF", L"DIASHORAST.DBF"};
 constexpr int kAncho = 632, kAlto = 266;
-
-HWND PorTexto(HWND raiz, const std::wstring& texto) {
-  for (HWND w : Descendientes(raiz)) {
-    if (Texto(w) == texto) return w;
-  }
-  return nullptr;
-}
-
-std::string Hexadecimal(HWND ventana) {
-  char texto[24];
-  std::snprintf(texto, sizeof texto, "%lX",
-                static_cast<unsigned long>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ventana))));
-  return texto;
-}
 
 // What a person sees of the form, in a picture of exactly its area: the
 // panels' gradients, the red caption, the titles in black, the buttons'
@@ -111,81 +84,8 @@ std::string LoQueFaltaDelFormulario(const Imagen& imagen) {
   return falta;
 }
 
-class Acoplado : public ::testing::Test {
+class Acoplado : public ProgramaEnPrueba {
  protected:
-  void SetUp() override {
-    WNDCLASSW clase = {};
-    clase.lpfnWndProc = DefWindowProcW;
-    clase.hInstance = GetModuleHandleW(nullptr);
-    clase.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    clase.lpszClassName = L"PruebaMirvane";
-    RegisterClassW(&clase);
-    std::error_code error;
-    fs::remove(kEstado, error);
-    for (const wchar_t* variable : {L"PONTEXA_MIRVANE_INI", L"PONTEXA_PRUEBA_SIN_MENSAJES", L"PONTEXA_PRUEBA_ARCHIVO",
-                                    L"PONTEXA_PRUEBA_ACOPLE", L"PONTEXA_PRUEBA_SIN_DIALOGO_DE_TAREAS"}) {
-      SetEnvironmentVariableW(variable, nullptr);
-    }
-  }
-  void TearDown() override {
-    if (proceso_.hProcess != nullptr) {
-      if (WaitForSingleObject(proceso_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(proceso_.hProcess, 1);
-      CloseHandle(proceso_.hProcess);
-      CloseHandle(proceso_.hThread);
-    }
-    if (IsWindow(padre_)) DestroyWindow(padre_);
-  }
-
-  // Mirvane's window, with a client area of the given size.
-  void CrearPadre(int x, int y, int anchoCliente, int altoCliente) {
-    RECT marco = {0, 0, anchoCliente, altoCliente};
-    AdjustWindowRectEx(&marco, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    padre_ = CreateWindowExW(0, L"PruebaMirvane", L"Mirvane (prueba)", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y,
-                             marco.right - marco.left, marco.bottom - marco.top, nullptr, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(padre_, nullptr);
-    UpdateWindow(padre_);
-  }
-
-  void Arrancar(const std::string& palabra, const std::string& handle) {
-    std::wstring orden = L"\"" + kPrograma + L"\" " + fs::path(palabra + " " + handle).wstring();
-    STARTUPINFOW inicio = {};
-    inicio.cb = sizeof inicio;
-    ASSERT_TRUE(CreateProcessW(kPrograma.c_str(), orden.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &inicio,
-                               &proceso_))
-        << GetLastError();
-  }
-
-  // Pumps this thread's messages (the parent window's, and with them the
-  // events the docked dialog shares) until `listo` holds or the program
-  // ends; bounded in time.
-  bool EsperarA(const std::function<bool()>& listo, int segundos = 60) {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
-    while (std::chrono::steady_clock::now() < limite) {
-      if (listo()) return true;
-      MsgWaitForMultipleObjects(1, &proceso_.hProcess, FALSE, 50, QS_ALLINPUT);
-      MSG mensaje;
-      while (PeekMessageW(&mensaje, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&mensaje);
-        DispatchMessageW(&mensaje);
-      }
-    }
-    return listo();
-  }
-  bool Terminado() { return WaitForSingleObject(proceso_.hProcess, 0) == WAIT_OBJECT_0; }
-  bool EsperarFin() {
-    return EsperarA([this] { return Terminado(); });
-  }
-  // The form of the started program: a child of the parent, else its own
-  // top-level window (owned by the parent when docked as a pop-up).
-  HWND Formulario() {
-    if (HWND hija = FindWindowExW(padre_, nullptr, L"TMForm", nullptr)) return hija;
-    return VentanaDelProceso(proceso_.dwProcessId, L"TMForm");
-  }
-  HWND FormularioVisible() {
-    HWND form = Formulario();
-    return form != nullptr && IsWindowVisible(form) ? form : nullptr;
-  }
   // Docked as one way or the other, frameless.
   ::testing::AssertionResult EstaAcoplado(HWND form) {
     const LONG estilo = GetWindowLongW(form, GWL_STYLE);
@@ -240,10 +140,6 @@ class Acoplado : public ::testing::Test {
     if (blancos != franja.Ancho() * franja.Alto()) return ::testing::AssertionFailure() << blancos << " white points";
     return ::testing::AssertionSuccess();
   }
-  std::string Estado() { return fs::exists(kEstado) ? ReadBytes(kEstado) : "(sin archivo)"; }
-
-  HWND padre_ = nullptr;
-  PROCESS_INFORMATION proceso_ = {};
 };
 
 TEST_F(Acoplado, ExportRunsDockedWritesTheSixTablesAndLeavesStatusOne) {
@@ -276,92 +172,84 @@ TEST_F(Acoplado, ExportRunsDockedWritesTheSixTablesAndLeavesStatusOne) {
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=1\r\n");
 }
 
-// A window's text as the window itself gives it (a control of another
-// process keeps its own: an edit control's is not its window text).
-std::wstring TextoPedido(HWND ventana) {
-  DWORD_PTR largo = 0;
-  if (!SendMessageTimeoutW(ventana, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &largo)) return {};
-  std::wstring texto(largo + 1, L'\0');
-  DWORD_PTR copiado = 0;
-  if (!SendMessageTimeoutW(ventana, WM_GETTEXT, texto.size(), reinterpret_cast<LPARAM>(texto.data()), SMTO_ABORTIFHUNG,
-                           5000, &copiado)) {
-    return {};
-  }
-  texto.resize(copiado);
-  return texto;
-}
-
-// The window among `ventanas` whose text starts with `inicio`.
-HWND QueEmpiezaPor(const std::vector<HWND>& ventanas, const std::wstring& inicio) {
-  for (HWND w : ventanas) {
-    if (TextoPedido(w).rfind(inicio, 0) == 0) return w;
-  }
-  return nullptr;
-}
-
-// The final message of the sample school's export, docked under Mirvane,
-// carries its details folded: a task dialog's expandable information, or,
-// where there is no task dialog, a message box whose "Detalles..." opens
-// them in a window of their own. Either way the box says "Proceso
-// finalizado", and once asked for, the details are on the screen: the
-// tables and the warnings grouped as comprobar groups them. Leaves a
-// picture beside the test program (detalles-*.png).
-struct FormaDeDetalles {
+// The final message of either direction, docked under Mirvane: the same
+// kind of box, "Proceso finalizado" with its one answer, and below it,
+// always in view, the note that a copy was kept and where "Datos
+// anteriores" is once the dialog has closed; its details folded behind
+// "Mostrar detalles", in a text that scrolls, with the warnings under one
+// count and Spanish headings. The box and its details lie over Mirvane's
+// window and inside the screen (1024 x 768 here). Leaves pictures beside the
+// test program (final-*.png).
+struct Direccion {
   const char* nombre;
-  bool dialogoDeTareas;
-  const wchar_t* boton;  // what opens them
+  bool importar;
+  const wchar_t* detalles;  // how they start
 };
 
-class FinalConDetalles : public Acoplado, public ::testing::WithParamInterface<FormaDeDetalles> {};
+class FinalConDetalles : public Acoplado, public ::testing::WithParamInterface<Direccion> {};
 
-TEST_P(FinalConDetalles, FinalMessageShowsTheDetailsWhenAsked) {
-  const FormaDeDetalles& forma = GetParam();
-  CrearPadre(0, 0, 900, 600);
-  std::error_code error;
-  fs::create_directories(kQorda, error);
-  for (const wchar_t* tabla : kTablas) fs::remove(kQorda / tabla, error);
-  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ARCHIVO", RutaWindows(PONTEXA_SOURCE_DIR "/ejemplos/saga/instituto.xml").c_str());
-  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_SIN_DIALOGO_DE_TAREAS", forma.dialogoDeTareas ? nullptr : L"1");
-  Arrancar("exportar", Hexadecimal(padre_));
+TEST_P(FinalConDetalles, FinalMessageIsOneKindOfBoxOverMirvaneWithItsNoteInView) {
+  const Direccion& direccion = GetParam();
+  CrearPadre(60, 40, 700, 420);
+  TempFolder carpeta;
+  const fs::path saga = carpeta.Path() / L"instituto.xml";
+  fs::copy_file(fs::path(RutaWindows(PONTEXA_SOURCE_DIR "/ejemplos/saga/instituto.xml")), saga);
+  CentroEnQorda(saga);
+  SetEnvironmentVariableW(L"PONTEXA_PRUEBA_ARCHIVO", saga.wstring().c_str());
+  Arrancar(direccion.importar ? "importar" : "exportar", Hexadecimal(padre_));
 
-  HWND caja = nullptr;
-  ASSERT_TRUE(EsperarA([&] { return (caja = VentanaDelProceso(proceso_.dwProcessId, L"#32770", L"Pontexa")) != nullptr; }));
-  ASSERT_TRUE(EsperarA([&] { return PorTexto(caja, forma.boton) != nullptr; }, 30)) << "no \"" << fs::path(forma.boton).string() << "\"";
-  EXPECT_NE(PorTexto(caja, L"Proceso finalizado"), nullptr);
-  // Folded: nothing of them on the screen yet.
-  const std::wstring inicio = L"Exportaci\u00f3n de '";
-  HWND plegados = QueEmpiezaPor(Descendientes(caja), inicio);
-  EXPECT_TRUE(plegados == nullptr || !IsWindowVisible(plegados));
-
-  PostMessageW(PorTexto(caja, forma.boton), BM_CLICK, 0, 0);
-  HWND detalles = nullptr, ventana = nullptr;
-  ASSERT_TRUE(EsperarA([&] {
-    ventana = forma.dialogoDeTareas ? caja : VentanaDelProceso(proceso_.dwProcessId, L"PontexaDetalles");
-    if (ventana == nullptr) return false;
-    detalles = QueEmpiezaPor(Descendientes(ventana), inicio);
-    return detalles != nullptr && IsWindowVisible(detalles);
-  }, 30));
-  const std::wstring texto = TextoPedido(detalles);
-  for (const wchar_t* parte : {L"Tablas escritas:", L"  ASIGNOMT: ",
-                               L"C\u00f3digos cambiados para que no se repitan (16):", L"\u2026 y 6 m\u00e1s",
-                               L"Avisos (8):"}) {
-    EXPECT_NE(texto.find(parte), std::wstring::npos) << fs::path(parte).string();
+  HWND caja = EsperarCaja(L"Pontexa", L"Proceso finalizado");
+  ASSERT_NE(caja, nullptr);
+  ASSERT_TRUE(EsperarA([&] { return PorTexto(caja, L"Mostrar detalles") != nullptr; }, 30));
+  EXPECT_NE(PorTexto(caja, L"Aceptar"), nullptr);
+  // The same controls whichever direction: the text, the note, the folded
+  // details, their button and the one answer.
+  std::vector<std::wstring> clases;
+  for (HWND w : Descendientes(caja)) clases.push_back(Clase(w));
+  EXPECT_EQ(clases, (std::vector<std::wstring>{L"Static", L"Static", L"Edit", L"Button", L"Button"}));
+  HWND nota = QueEmpiezaPor(Descendientes(caja), L"Se ha guardado una copia de lo que hab\u00eda antes.");
+  ASSERT_NE(nota, nullptr);
+  EXPECT_TRUE(IsWindowVisible(nota));
+  std::wstring dicha = TextoPedido(nota);
+  for (wchar_t& c : dicha) {
+    if (c == L'\r' || c == L'\n') c = L' ';
   }
-  if (!forma.dialogoDeTareas) {
-    EXPECT_EQ(GetWindow(ventana, GW_OWNER), caja);
-  }
-  // Whole on the screen, on a small one too (1024 x 768 here).
-  RECT zona;
+  EXPECT_NE(dicha.find(L"\u00abPontexa - Datos anteriores\u00bb, en el men\u00fa Inicio"), std::wstring::npos) << U8(dicha);
+  HWND detalles = QueEmpiezaPor(Descendientes(caja), direccion.detalles);
+  ASSERT_NE(detalles, nullptr);
+  EXPECT_FALSE(IsWindowVisible(detalles));
+  // Over Mirvane's window, whole on the screen.
+  RECT lugar;
+  GetWindowRect(caja, &lugar);
+  const RECT cliente = ClienteDelPadre();
+  const POINT centro = {(lugar.left + lugar.right) / 2, (lugar.top + lugar.bottom) / 2};
+  EXPECT_TRUE(PtInRect(&cliente, centro)) << centro.x << "," << centro.y;
   const RECT pantalla = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  const auto entera = [&] {
-    RECT otra, dentro;
-    GetWindowRect(caja, &zona);
-    GetWindowRect(ventana, &otra);
-    UnionRect(&zona, &zona, &otra);
-    return IntersectRect(&dentro, &zona, &pantalla) && EqualRect(&dentro, &zona);
-  };
-  EXPECT_TRUE(EsperarA(entera, 30)) << zona.left << "," << zona.top << " - " << zona.right << "," << zona.bottom;
-  IntersectRect(&zona, &zona, &pantalla);
+  EXPECT_TRUE(Dentro(lugar, pantalla));
+  RECT conElPadre;
+  GetWindowRect(padre_, &conElPadre);
+  UnionRect(&conElPadre, &conElPadre, &lugar);
+  FotografiarZona(conElPadre, std::string("final-") + direccion.nombre + ".png");
+
+  PostMessageW(PorTexto(caja, L"Mostrar detalles"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(EsperarA([&] { return IsWindowVisible(detalles) != FALSE; }, 30));
+  EXPECT_TRUE(EsperarA([&] { return PorTexto(caja, L"Ocultar detalles") != nullptr; }, 30));
+  const std::wstring texto = TextoPedido(detalles);
+  if (!direccion.importar) {
+    for (const wchar_t* parte : {L"Tablas escritas:", L"  ASIGNOMT: ",
+                                 L"Avisos (24):\r\n  C\u00f3digos cambiados para que no se repitan (16):",
+                                 L"\u2026 y 6 m\u00e1s", L"con \u00abPontexa - Datos anteriores\u00bb"}) {
+      EXPECT_NE(texto.find(parte), std::wstring::npos) << fs::path(parte).string();
+    }
+    EXPECT_EQ(texto.find(L"horas_no_numericas"), std::wstring::npos);
+  }
+  // Open, still whole on the screen and over Mirvane's window.
+  EXPECT_TRUE(EsperarA([&] {
+    GetWindowRect(caja, &lugar);
+    return Dentro(lugar, pantalla);
+  }, 30)) << lugar.left << "," << lugar.top << " - " << lugar.right << "," << lugar.bottom;
+  RECT comun;
+  EXPECT_TRUE(IntersectRect(&comun, &lugar, &cliente));
   // What a person sees: the details' text drawn on the screen (dark letters
   // on a light ground in their area), then a picture of the box and them.
   EXPECT_TRUE(EsperarA([&] {
@@ -373,17 +261,16 @@ TEST_P(FinalConDetalles, FinalMessageShowsTheDetailsWhenAsked) {
     const int fondo = imagen.Contar(toda, [](Color c) { return c.r + c.g + c.b > 600; });
     return letras > 500 && fondo > imagen.Ancho() * imagen.Alto() / 2;
   }, 30));
-  Imagen::DeLaPantalla(zona).GuardarPng(fs::path(RutaWindows(PONTEXA_BINARY_DIR)) / "tests" / "app" / "win32" /
-                                        (std::string("detalles-") + forma.nombre + ".png"));
+  Fotografiar(caja, std::string("final-") + direccion.nombre + "-detalles.png");
 
   PostMessageW(caja, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(EsperarFin());
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=1\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Formas, FinalConDetalles,
-                         ::testing::Values(FormaDeDetalles{"DialogoDeTareas", true, L"Mostrar detalles"},
-                                           FormaDeDetalles{"CajaYVentana", false, L"Detalles..."}),
+INSTANTIATE_TEST_SUITE_P(Direcciones, FinalConDetalles,
+                         ::testing::Values(Direccion{"Exportar", false, L"Exportaci\u00f3n de '"},
+                                           Direccion{"Importar", true, L"Importaci\u00f3n de la carpeta"}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 // How the user leaves the waiting dialog: a click on "&Salir", its Alt+S, or
@@ -536,9 +423,7 @@ TEST_P(ConLaAnfitriona, DockedDialogEndsWhenTheParentGoesAndLeavesStatusZero) {
   ASSERT_TRUE(EsperarA([&] { return FormularioVisible() != nullptr; }));
   DestroyWindow(padre_);
   ASSERT_TRUE(EsperarFin());
-  DWORD salida = 1;
-  GetExitCodeProcess(proceso_.hProcess, &salida);
-  EXPECT_EQ(salida, 0u);
+  EXPECT_EQ(CodigoDeSalida(), 0u);
   EXPECT_EQ(Estado(), "[Transformadores]\r\nTransformado=0\r\n");
 }
 
@@ -623,8 +508,6 @@ TEST_F(Acoplado, HelpOpensItsPageInTheDesktopsBrowser) {
 
 // --- Boxes that name a path -------------------------------------------------
 
-std::string U8(const std::wstring& texto) { return pontexa::platform::Utf8FromWide(texto); }
-
 // The static text of a box that says most (the box's message, not its
 // button or icon).
 HWND TextoDeLaCaja(HWND caja) {
@@ -682,13 +565,6 @@ HWND TextoDeLaCaja(HWND caja) {
   return ::testing::AssertionSuccess();
 }
 
-// A picture of a box, beside the test program.
-void Fotografiar(HWND caja, const char* foto) {
-  RECT zona;
-  GetWindowRect(caja, &zona);
-  Imagen::DeLaPantalla(zona).GuardarPng(fs::path(RutaWindows(PONTEXA_BINARY_DIR)) / "tests" / "app" / "win32" / foto);
-}
-
 // Wine's winebrowser told to use a program that is not there: the desktop
 // has no browser for it.
 struct NavegadorDeWine {
@@ -721,7 +597,7 @@ TEST_F(Acoplado, HelpWithoutABrowserSaysWhereItIsWhole) {
   ASSERT_TRUE(EsperarA([&] { return (caja = VentanaDelProceso(proceso_.dwProcessId, L"#32770", L"Pontexa")) != nullptr; }, 30));
   HWND texto = nullptr;
   ASSERT_TRUE(EsperarA([&] { return (texto = TextoDeLaCaja(caja)) != nullptr && IsWindowVisible(texto); }, 30));
-  const fs::path pagina = fs::path(kPrograma).parent_path() / L"ayuda" / L"index.htm";
+  const fs::path pagina = fs::path(Programa()).parent_path() / L"ayuda" / L"index.htm";
   const std::string enLinux = fs::path(PONTEXA_PROGRAMA).parent_path().generic_string() + "/ayuda/index.htm";
   EXPECT_TRUE(TextoPedido(texto).rfind(L"No hay ning\u00fan programa que muestre la ayuda: instale un navegador.", 0) == 0)
       << U8(TextoPedido(texto));

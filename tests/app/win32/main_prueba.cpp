@@ -2,8 +2,6 @@
 // (seams_de_prueba.h) and two more of this view:
 //   PONTEXA_PRUEBA_ACOPLE=hija|sobrepuesta  either way of docking, on any
 //                                           system
-//   PONTEXA_PRUEBA_SIN_DIALOGO_DE_TAREAS=1  a message's details as where the
-//                                           system has no task dialogs
 
 #include <optional>
 #include <string>
@@ -27,6 +25,5 @@ std::optional<app::Acoplamiento::Modo> AcopleDelEntorno() {
 
 int main(int argc, char** argv) {
   app::SeamsDelEntorno seams;
-  const bool sinDialogoDeTareas = platform::GetEnv("PONTEXA_PRUEBA_SIN_DIALOGO_DE_TAREAS").value_or("") == "1";
-  return app::EjecutarPrograma(argc, argv, {seams.Opciones(), AcopleDelEntorno(), !sinDialogoDeTareas});
+  return app::EjecutarPrograma(argc, argv, {seams.Opciones(), AcopleDelEntorno()});
 }
