@@ -139,17 +139,18 @@ void TableReplacement::SetAside() {
   }
 }
 
-void TableReplacement::Commit(SwitchKeeper* keeper) {
-  if (committed_) return;
+void TableReplacement::RequireStaged() const {
   for (const Entry& entry : entries_) {
     std::error_code error;
     if (!entry.removal && !fs::is_regular_file(entry.staging, error))
       throw TableError("No se ha escrito la nueva tabla " + entry.table + " en '" + platform::Utf8(folder_) + "'");
   }
-  // Nothing is changed before every old table is known to be replaceable:
-  // not held by another program, not read-only, not a folder, not a link to
-  // anything but a dBase table, not another table's file.
-  platform::LocksUntilRenamed locks;
+}
+
+// Nothing is changed before every old table is known to be replaceable:
+// not held by another program, not read-only, not a folder, not a link to
+// anything but a dBase table, not another table's file.
+void TableReplacement::CheckAndLockOld(platform::LocksUntilRenamed& locks) {
   for (Entry& entry : entries_) {
     const detail::Place place = detail::PlaceOf(folder_, entry.table);
     detail::CheckAndLock(folder_, entry.table, place, entry.removal, locks);
@@ -160,34 +161,21 @@ void TableReplacement::Commit(SwitchKeeper* keeper) {
   }
   // A table to remove that is not there needs nothing.
   std::erase_if(entries_, [](const Entry& entry) { return entry.removal && !entry.hadOld; });
-  if (entries_.empty()) {
-    committed_ = true;
-    return;
-  }
-  SetAside();
-  if (keeper) {
-    std::vector<TableSwitch> switches;
-    for (const Entry& entry : entries_) {
-      const fs::path old = !entry.hadOld ? fs::path() : entry.removal ? entry.destination : entry.aside;
-      switches.push_back({entry.table, entry.destination, entry.hadOld, entry.oldContent, old, entry.removal,
-                          entry.staging, entry.newContent});
-    }
-    keeper->Keep(token_, switches);
-  }
-  locks.Renaming();
+}
 
-  // From the journal on, a signal waits for the switch, and once the journal
-  // is written it no longer ends the run: the outcome is decided, and the
-  // run reports it.
-  platform::InterruptsDeferred deferred;
-  try {
-    detail::WriteJournal(folder_, detail::JournalOf(entries_, token_, false));  // the commit point
-  } catch (...) {
-    if (keeper) keeper->Finished(token_, false);
-    throw;
+void TableReplacement::TellKeeper(SwitchKeeper& keeper) const {
+  std::vector<TableSwitch> switches;
+  for (const Entry& entry : entries_) {
+    const fs::path old = !entry.hadOld ? fs::path() : entry.removal ? entry.destination : entry.aside;
+    switches.push_back({entry.table, entry.destination, entry.hadOld, entry.oldContent, old, entry.removal,
+                        entry.staging, entry.newContent});
   }
-  platform::HoldInterruptsFromNowOn();
-  onInterrupt_.clear();  // the staging files are the tables now
+  keeper.Keep(token_, switches);
+}
+
+// Past the commit point: every table switched, or, where one cannot be,
+// every old one back (or the journal left for the next run to finish).
+void TableReplacement::SwitchAll(SwitchKeeper* keeper) {
   std::size_t switched = 0;
   try {
     for (; switched < entries_.size(); ++switched) detail::SwitchOne(entries_[switched]);
@@ -204,6 +192,34 @@ void TableReplacement::Commit(SwitchKeeper* keeper) {
                      "'; quedan las anteriores: " + cause);
   }
   detail::Finish(folder_, entries_, token_, keeper);
+}
+
+void TableReplacement::Commit(SwitchKeeper* keeper) {
+  if (committed_) return;
+  RequireStaged();
+  platform::LocksUntilRenamed locks;
+  CheckAndLockOld(locks);
+  if (entries_.empty()) {
+    committed_ = true;
+    return;
+  }
+  SetAside();
+  if (keeper) TellKeeper(*keeper);
+  locks.Renaming();
+
+  // From the journal on, a signal waits for the switch, and once the journal
+  // is written it no longer ends the run: the outcome is decided, and the
+  // run reports it.
+  platform::InterruptsDeferred deferred;
+  try {
+    detail::WriteJournal(folder_, detail::JournalOf(entries_, token_, false));  // the commit point
+  } catch (...) {
+    if (keeper) keeper->Finished(token_, false);
+    throw;
+  }
+  platform::HoldInterruptsFromNowOn();
+  onInterrupt_.clear();  // the staging files are the tables now
+  SwitchAll(keeper);
   committed_ = true;
 }
 

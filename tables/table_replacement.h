@@ -41,6 +41,7 @@
 #include "tables/replacement_recovery.h"
 
 namespace pontexa::platform {
+class LocksUntilRenamed;
 class RemovedOnInterrupt;
 }
 
@@ -133,7 +134,11 @@ class TableReplacement {
 
  private:
   Entry& Register(std::string_view tableName, bool removal);
+  void RequireStaged() const;
+  void CheckAndLockOld(platform::LocksUntilRenamed& locks);
   void SetAside();
+  void TellKeeper(SwitchKeeper& keeper) const;
+  void SwitchAll(SwitchKeeper* keeper);
 
   std::filesystem::path folder_;
   std::string token_;  // names this run's staging files
