@@ -234,7 +234,9 @@ TEST(Copias, AStoreThatCannotTakeTheCopyStopsTheTransferAndTheDryRunSaysSo) {
       }
       EXPECT_EQ(centro.Tablas(), tablas);
       EXPECT_EQ(ReadBytes(centro.Saga()), saga);
-      if (caso == Caso::DiscoLleno) EXPECT_EQ(Nombres(centro.almacen), std::vector<std::string>{});
+      if (caso == Caso::DiscoLleno) {
+        EXPECT_EQ(Nombres(centro.almacen), std::vector<std::string>{});
+      }
       if (caso == Caso::OcupadoPorUnArchivo) {
         Oidos oidos;
         transferencia::Peticion peticion = centro.Pedir(direccion, Modo::Comprobar);
@@ -316,6 +318,46 @@ TEST(Copias, AnInterruptedSwitchsEntryIsCompletedByTheRecoveryThatFinishesIt) {
   EXPECT_EQ(entradas[1].registro->resultado, "correcto");
   // Undoing the second export, then the first, gives back the tables as they were.
   transferencia::Deshacer({.numero = 1, .copias = centro.almacen});
+  transferencia::Deshacer({.numero = 3, .copias = centro.almacen});
+  EXPECT_EQ(centro.Tablas(), antes);
+}
+
+// A store that fails once the tables are switched (the disk filled, the
+// mark "complete" cannot be made): the transfer stands and says so, the
+// entry is listed "sin terminar" yet whole, with what each table became, so
+// it is undone without forcing anything, and the next transfer keeps it.
+TEST(Copias, AStoreFailingPastTheCommitPointLeavesTheTransferDoneAndItsCopyWhole) {
+  const Centro centro;
+  const auto antes = centro.Tablas();
+  transferencia::Resultado resultado;
+  {
+    const faults::Scoped falla([&](faults::Operation operacion, const std::string& ruta) {
+      if (operacion != faults::Operation::Rename || !ruta.ends_with("indice.txt")) return false;
+      // The mark, not the index put in place before the commit point.
+      const fs::path entrada = platform::PathFromUtf8(ruta).parent_path();
+      std::error_code error;
+      return !fs::exists(entrada / std::string(transferencia::almacen::kIndiceNuevo), error) &&
+             fs::exists(entrada / std::string(transferencia::almacen::kIndiceTerminado), error);
+    });
+    resultado = transferencia::Transferir(centro.Pedir(Direccion::Exportar));
+  }
+  const auto despues = centro.Tablas();
+  EXPECT_NE(despues, antes);
+  ASSERT_TRUE(resultado.copia);
+  EXPECT_NE(resultado.copia->problema.find("«sin terminar»"), std::string::npos) << resultado.copia->problema;
+  std::vector<Entrada> entradas = centro.Entradas();
+  ASSERT_EQ(entradas.size(), 1u);
+  ASSERT_TRUE(entradas[0].registro) << entradas[0].problema;
+  EXPECT_EQ(entradas[0].registro->resultado, "sin terminar");
+  EXPECT_EQ(entradas[0].registro->archivos.size(), 6u);
+  for (const auto& archivo : entradas[0].registro->archivos) EXPECT_EQ(archivo.sha256Despues.size(), 64u);
+
+  transferencia::Transferir(centro.Pedir(Direccion::Exportar));
+  entradas = centro.Entradas();
+  ASSERT_EQ(entradas.size(), 2u);
+  EXPECT_EQ(entradas[1].registro->resultado, "sin terminar");
+  transferencia::Deshacer({.numero = 1, .copias = centro.almacen});
+  EXPECT_EQ(centro.Tablas(), despues);
   transferencia::Deshacer({.numero = 3, .copias = centro.almacen});
   EXPECT_EQ(centro.Tablas(), antes);
 }
