@@ -186,6 +186,7 @@ void RevisaElAlmacen(const fs::path& almacen, const fs::path& carpeta) {
     EXPECT_FALSE(platform::detail::NativeSystem().IdentityAt(ruta, id));
     return id ? std::make_pair(id->device, id->index) : std::make_pair<std::uint64_t, std::uint64_t>(0, 0);
   };
+  if (!fs::exists(almacen)) return;  // a run killed before it made one
   for (const auto& entrada : fs::directory_iterator(carpeta)) vivos.insert(identidad(entrada.path()));
   for (const auto& entrada : fs::directory_iterator(almacen)) {
     EXPECT_TRUE(fs::exists(entrada.path() / "indice.txt")) << entrada.path() << " sin índice";

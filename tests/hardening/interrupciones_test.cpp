@@ -1,9 +1,11 @@
 // pontexa-cli killed at random moments of an export and of an import
 // (SIGKILL on POSIX, TerminateProcess on Windows: nothing of the program
 // runs after either), on a school large enough that the run lasts a while.
-// After each kill, the next run's recovery must find the tables all old or
-// all new and the SAGA file old or complete, byte for byte; and the next run
-// leaves nothing else in the folders.
+// After each kill (and, in one export round in three, Mirvane saving a
+// table in place), the next run's recovery must find the tables all old or
+// all new and the SAGA file old or complete, byte for byte, Mirvane's save
+// kept, and the copy store whole, each kept file of its own; and the next
+// run leaves nothing else in the folders.
 //
 // The moments come from events the run leaves in its folders (its first
 // staging file, its journal, the temporary of the save), each followed by a
@@ -35,6 +37,7 @@
 #include "tables/table_replacement.h"
 #include "tables/transfer_lock.h"
 #include "transferencia/copias.h"
+#include "transferencia/detail/almacen.h"
 
 namespace fs = std::filesystem;
 using Reloj = std::chrono::steady_clock;
@@ -154,6 +157,16 @@ void Restaura(const fs::path& carpeta, const Instantanea& contenido) {
   for (const auto& [nombre, bytes] : contenido) WriteBytes(carpeta / nombre, bytes);
 }
 
+// The store as the next run tells it of the switch its recovery ends.
+struct AvisaAlAlmacen : tables::SwitchKeeper {
+  fs::path almacen;
+  explicit AvisaAlAlmacen(fs::path a) : almacen(std::move(a)) {}
+  void Keep(std::string_view, const std::vector<tables::TableSwitch>&) override {}
+  void Finished(std::string_view token, bool replaced) noexcept override {
+    transferencia::almacen::TerminarSustitucion(almacen, token, replaced);
+  }
+};
+
 // A school's exchange folder as Mirvane leaves it: the tables of an
 // earlier export, DIASHORAST filled and SOLUC solved.
 Instantanea CarpetaDeMirvane(const fs::path& carpeta) {
@@ -185,21 +198,46 @@ TEST(Interrupciones, ExportacionMatadaEnCualquierMomento) {
   const fs::path bloqueo = carpeta / std::string(tables::kTransferLockName);
 
   const int pedidas = MatadasPedidas();
+  const fs::path almacen = AlmacenDeLaPrueba();
+  AvisaAlAlmacen alAlmacen(almacen);
   std::mt19937 azar(7);
   Recuento r;
+  int guardadas = 0, rehusadas = 0;
   const auto inicio = Reloj::now();
   for (; r.matadas < pedidas && r.intentos < 4 * pedidas; ++r.intentos) {
     SCOPED_TRACE("intento " + std::to_string(r.intentos));
     Restaura(carpeta, viejas);
+    fs::remove_all(almacen);  // each round's store of its own: checked whole below
     {
       ChildProcess cli(exportar);
       (MataEnUnMomento(cli, azar, r.intentos, duracion, preparando, cambiando) ? r.matadas : r.terminadas)++;
     }
     if (fs::exists(diario)) ++r.enElCambio;
     const std::set<std::string> bloqueoQueQueda = QuedaBloqueo(bloqueo, r.bloqueos);
-    // What the next run finds once it has recovered.
-    tables::RecoverInterruptedReplacement(carpeta);
-    const Instantanea ahora = Toma(carpeta);
+    // Mirvane saves a table in place before the next run, one round in three.
+    std::optional<std::pair<std::string, std::pair<std::size_t, char>>> guardada;
+    if (r.intentos % 3 == 1) {
+      const std::string tabla = r.intentos % 2 ? "DIASHORAST.DBF" : "PROFT.DBF";
+      if (fs::exists(carpeta / tabla)) guardada.emplace(tabla, GuardaEnSuSitio(carpeta / tabla));
+      guardadas += guardada.has_value();
+    }
+    // What the next run finds once it has recovered, telling the store; it
+    // refuses only where finishing the switch would lose Mirvane's save.
+    try {
+      tables::RecoverInterruptedReplacement(carpeta, &alAlmacen);
+    } catch (const pontexa::Error& rehusada) {
+      ASSERT_TRUE(guardada) << rehusada.what();
+      ++rehusadas;
+      fs::remove(diario);
+      continue;
+    }
+    transferencia::MantenerCopias(almacen);
+    Instantanea ahora = Toma(carpeta);
+    if (guardada) {
+      ASSERT_EQ(ahora.at(guardada->first)[guardada->second.first], 'Z') << "Mirvane's save lost";
+      ahora.at(guardada->first)[guardada->second.first] = guardada->second.second;
+    }
+    RevisaElAlmacen(almacen, carpeta);
     EXPECT_EQ(DescribeMezcla(ahora, viejas, nuevas), "");
     (SeisTablas(ahora) == SeisTablas(viejas) ? r.viejos : r.nuevos)++;
     EXPECT_EQ(ahora.at("SOLUC.DBF"), viejas.at("SOLUC.DBF"));
@@ -217,7 +255,8 @@ TEST(Interrupciones, ExportacionMatadaEnCualquierMomento) {
   std::cout << "exportación de " << Segundos(duracion.total) << " s (" << Segundos(duracion.trasElSuceso)
             << " s desde la primera tabla nueva): " << r.matadas << " matadas (" << r.enElCambio
             << " con el diario presente), " << r.terminadas << " terminadas antes; tras recuperar " << r.viejos
-            << " viejas, " << r.nuevos << " nuevas; " << r.bloqueos << " archivos de bloqueo quedaron; "
+            << " viejas, " << r.nuevos << " nuevas; " << guardadas << " tablas guardadas por Mirvane, " << rehusadas
+            << " rehusadas para no perderlas; " << r.bloqueos << " archivos de bloqueo quedaron; "
             << Segundos(tiempo) << " s\n";
   EXPECT_GE(r.matadas, pedidas);
 }
