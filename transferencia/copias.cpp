@@ -49,10 +49,6 @@ std::optional<std::string> LeerPequeno(const fs::path& archivo) {
   }
 }
 
-bool EsNombreGuardado(std::string_view nombre) {
-  return !nombre.empty() && nombre != "." && nombre != ".." && nombre.find_first_of("/\\:") == std::string_view::npos;
-}
-
 }  // namespace
 
 fs::path En(const fs::path& entrada, std::string_view nombre) { return entrada / platform::PathFromUtf8(nombre); }
@@ -162,7 +158,7 @@ std::optional<std::vector<std::string>> LeerMarca(const fs::path& entrada) {
   std::vector<std::string> guardados;
   for (std::size_t i = 1; i < lineas.size(); ++i) {
     const std::optional<std::string> nombre = tables::records::Unescaped(lineas[i].text);
-    if (nombre && EsNombreGuardado(*nombre)) guardados.push_back(*nombre);
+    if (nombre && platform::IsOneName(*nombre)) guardados.push_back(*nombre);
   }
   return guardados;
 }
@@ -189,7 +185,7 @@ void Borrar(const fs::path& entrada, const std::vector<std::string>& guardados) 
   // Never through a link: what it leads to is not the entry's.
   const bool carpetaPropia = fs::is_directory(fs::symlink_status(antes, error));
   for (const std::string& guardado : guardados) {
-    if (carpetaPropia && EsNombreGuardado(guardado)) platform::RemoveFile(En(antes, guardado));
+    if (carpetaPropia && platform::IsOneName(guardado)) platform::RemoveFile(En(antes, guardado));
   }
   for (const std::string_view propio : {kAvisosTexto, kAvisosJson, kIndiceTerminado, kIndiceNuevo, kIndice, kMarca}) {
     platform::RemoveFile(En(entrada, propio));

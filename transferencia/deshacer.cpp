@@ -1,11 +1,9 @@
 #include "transferencia/deshacer.h"
 
-#include <algorithm>
 #include <exception>
 #include <string>
 #include <system_error>
 
-#include "intercambio/tablas.h"
 #include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/utf8_path.h"
@@ -62,41 +60,6 @@ bool EsDocumentoDeSaga(const fs::path& archivo) {
   }
 }
 
-// The index names what a transfer of its kind replaces, and nothing else.
-void ComprobarQueNombra(const Entrada& entrada, std::size_t numero) {
-  const Registro& registro = *entrada.registro;
-  if (registro.SustituyoTablas()) {
-    const auto exportadas = intercambio::TablasExportadas();
-    for (const tables::TableLayout* layout : exportadas) {
-      const auto veces = std::count_if(registro.archivos.begin(), registro.archivos.end(),
-                                       [&](const ArchivoCopiado& archivo) { return archivo.tabla == layout->name; });
-      if (veces != 1) {
-        Danada(entrada, numero, "su índice " + std::string(veces == 0 ? "no nombra" : "nombra más de una vez") +
-                            " la tabla " + std::string(layout->name) + ", y deshacerla dejaría mezcladas tablas "
-                            "anteriores y nuevas");
-      }
-    }
-    for (const ArchivoCopiado& archivo : registro.archivos) {
-      const bool exportada = std::any_of(exportadas.begin(), exportadas.end(),
-                                         [&](const tables::TableLayout* layout) { return layout->name == archivo.tabla; });
-      if (!exportada) Danada(entrada, numero, "nombra la tabla " + archivo.tabla + ", que Pontexa no escribe");
-      if (archivo.existia && archivo.copia != "antes/" + archivo.tabla + ".DBF")
-        Danada(entrada, numero, "guarda la tabla " + archivo.tabla + " con otro nombre");
-    }
-    return;
-  }
-  const ArchivoCopiado& archivo = registro.archivos.front();
-  if (registro.archivos.size() != 1 || !archivo.existia) {
-    Danada(entrada, numero, "no guarda un archivo de SAGA que se pueda poner de nuevo");
-  }
-  // Only the file its own transfer replaced, by the name it was kept under.
-  if (archivo.ruta.lexically_normal() != registro.archivo.lexically_normal() ||
-      archivo.copia != "antes/" + platform::Utf8(archivo.ruta.filename())) {
-    Danada(entrada, numero, "su índice no nombra como archivo sustituido " + platform::Quoted(registro.archivo) +
-                        ", el archivo de SAGA de esa transferencia, con la copia de su nombre");
-  }
-}
-
 // Every kept file is what the index says it is.
 void ComprobarGuardados(const Entrada& entrada, std::size_t numero) {
   for (const ArchivoCopiado& archivo : entrada.registro->archivos) {
@@ -119,8 +82,9 @@ void ComprobarGuardados(const Entrada& entrada, std::size_t numero) {
 }
 
 void ComprobarEntrada(const Entrada& entrada, std::size_t numero) {
+  // An index that names less, or other files, than its transfer replaced
+  // is read as damaged (LeerIndice), and so listed.
   if (!entrada.registro) Danada(entrada, numero, entrada.problema);
-  ComprobarQueNombra(entrada, numero);
   ComprobarGuardados(entrada, numero);
 }
 

@@ -1,7 +1,9 @@
 #include "transferencia/detail/indice_de_copia.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "intercambio/tablas.h"
 #include "platform/error.h"
 #include "platform/utf8_path.h"
 #include "tables/record_codec.h"
@@ -46,7 +48,7 @@ std::string Sha256(std::string_view texto) {
 bool EsCopiaValida(std::string_view copia) {
   if (!copia.starts_with(kAntes)) return false;
   const std::string_view nombre = copia.substr(kAntes.size());
-  return !nombre.empty() && nombre != "." && nombre != ".." && nombre.find_first_of("/\\:") == std::string_view::npos;
+  return platform::IsOneName(nombre);
 }
 
 ArchivoCopiado LeerSustituido(const std::vector<std::string_view>& campos) {
@@ -71,6 +73,39 @@ ArchivoCopiado LeerSustituido(const std::vector<std::string_view>& campos) {
     archivo.sha256Despues = Sha256(campos[9]);
   }
   return archivo;
+}
+
+// An entry names what a transfer of its kind replaces, and nothing else: an
+// export's the six tables, each once, kept under its own name; an import's
+// the one SAGA file it replaced, kept under that file's name. Anything less
+// would leave a mixed folder, or restore over another file, if undone.
+void ComprobarQueNombraLoSuyo(const Registro& registro) {
+  if (registro.SustituyoTablas()) {
+    const auto exportadas = intercambio::TablasExportadas();
+    for (const tables::TableLayout* layout : exportadas) {
+      const auto veces = std::count_if(registro.archivos.begin(), registro.archivos.end(),
+                                       [&](const ArchivoCopiado& archivo) { return archivo.tabla == layout->name; });
+      if (veces != 1) {
+        Danado(std::string(veces == 0 ? "no nombra" : "nombra más de una vez") + " la tabla " +
+               std::string(layout->name) + ", y deshacerla dejaría mezcladas tablas anteriores y nuevas");
+      }
+    }
+    for (const ArchivoCopiado& archivo : registro.archivos) {
+      const bool exportada = std::any_of(exportadas.begin(), exportadas.end(),
+                                         [&](const tables::TableLayout* layout) { return layout->name == archivo.tabla; });
+      if (!exportada) Danado("nombra la tabla " + archivo.tabla + ", que Pontexa no escribe");
+      if (archivo.existia && archivo.copia != std::string(kAntes) + archivo.tabla + ".DBF")
+        Danado("guarda la tabla " + archivo.tabla + " con otro nombre");
+    }
+    return;
+  }
+  const ArchivoCopiado& archivo = registro.archivos.front();
+  if (registro.archivos.size() != 1 || !archivo.existia) Danado("no guarda un archivo de SAGA que se pueda poner de nuevo");
+  if (archivo.ruta.lexically_normal() != registro.archivo.lexically_normal() ||
+      archivo.copia != std::string(kAntes) + platform::Utf8(archivo.ruta.filename())) {
+    Danado("no nombra como archivo sustituido " + platform::Quoted(registro.archivo) +
+           ", el archivo de SAGA de esa transferencia, con la copia de su nombre");
+  }
 }
 
 }  // namespace
@@ -155,6 +190,7 @@ Registro LeerIndice(std::string_view texto) {
   for (const ArchivoCopiado& archivo : registro.archivos) {
     if (archivo.tabla.empty() != registro.archivos.front().tabla.empty()) Danado("mezcla tablas y el archivo de SAGA");
   }
+  ComprobarQueNombraLoSuyo(registro);
   return registro;
 }
 

@@ -293,6 +293,10 @@ TEST_F(CopiasCliTest, AnIndexMissingATableIsRefusedNotHalfUndone) {
   EXPECT_THAT(r.err, HasSubstr("ASIGT"));
   EXPECT_THAT(r.err, HasSubstr("No se ha cambiado nada."));
   EXPECT_TRUE(Iguales(Tablas(), tablas));
+  // Listed as damaged too, so that nobody is offered its undo.
+  const Salida lista = Cli("historial");
+  EXPECT_THAT(lista.out, HasSubstr("copia dañada"));
+  EXPECT_THAT(lista.out, HasSubstr("no nombra la tabla ASIGT"));
 }
 
 // An index edited to send the SAGA file's copy to another file: only the
@@ -332,12 +336,30 @@ TEST_F(CopiasCliTest, AnIndexNamingAnotherFileNeverRestoresOverIt) {
     EXPECT_EQ(r.codigo, 1) << r.out;
     EXPECT_THAT(r.err, HasSubstr("está dañada"));
     EXPECT_EQ(ReadBytes(otro), "las notas de la secretaria");
+    EXPECT_THAT(Cli("historial").out, HasSubstr("copia dañada"));
   }
   // A kept file that is no SAGA document is refused too.
   WriteBytes(entrada / "indice.txt", original);
   const Salida bien = Cli("historial 1");
   ASSERT_EQ(bien.codigo, 0) << bien.err;
 }
+
+#ifndef _WIN32
+// Linux allows ':' and '\\' in a name: the SAGA file so named is kept under
+// its own name, listed whole, and its import undone like any other.
+TEST_F(CopiasCliTest, AnImportOfASagaFileNamedWithAColonOrABackslashIsUndone) {
+  const fs::path rara = tmp / "saga 12:30 de a\\b.xml";
+  fs::copy_file(saga, rara);
+  const std::string antes = ReadBytes(rara);
+  const Salida importada = Cli("importar " + Citado(rara) + " --carpeta " + Citado(carpeta));
+  ASSERT_EQ(importada.codigo, 0) << importada.err;
+  ASSERT_NE(ReadBytes(rara), antes);
+  EXPECT_THAT(Cli("historial").out, Not(HasSubstr("dañada")));
+  const Salida deshecha = Cli("deshacer");
+  ASSERT_EQ(deshecha.codigo, 0) << deshecha.err;
+  EXPECT_EQ(ReadBytes(rara), antes);
+}
+#endif
 
 #ifndef _WIN32
 // A folder whose name is no UTF-8 (Linux allows any byte): historial's JSON

@@ -32,6 +32,31 @@ using test_support::ReadBytes;
 using test_support::TempFolder;
 using test_support::WriteBytes;
 
+// A name read back from an edited file names one file of its folder, as the
+// system reads names: Linux allows ':' and '\\' in a name, Windows takes
+// them for a drive or a folder.
+TEST(IsOneName, OneFileOfItsFolderAsTheSystemReadsNames) {
+  struct Caso {
+    const char* nombre;
+    bool posix;
+    bool windows;
+  };
+  const Caso casos[] = {
+      {"ASIGNOMT.DBF", true, true},      {"saga de junio.xml", true, true}, {"año 1º.xml", true, true},
+      {"", false, false},                {".", false, false},               {"..", false, false},
+      {"a/b.xml", false, false},         {"/etc/passwd", false, false},     {"../x", false, false},
+      {"b.xml/", false, false},          {"a\\b.xml", true, false},          {"..\\x", true, false},
+      {"C:x", true, false},              {"C:\\x", true, false},             {"\\\\servidor\\x", true, false},
+  };
+  for (const Caso& caso : casos) {
+#ifdef _WIN32
+    EXPECT_EQ(IsOneName(caso.nombre), caso.windows) << caso.nombre;
+#else
+    EXPECT_EQ(IsOneName(caso.nombre), caso.posix) << caso.nombre;
+#endif
+  }
+}
+
 // A passing reader reads what a lock holder holds, and keeps nothing of the
 // file: a new lock, the check of a replacement and the rename over the file
 // all work once it has read.

@@ -375,6 +375,24 @@ std::string Nombre(std::chrono::system_clock::time_point ahora, int dias, int or
          "_exportar";
 }
 
+// An export's index as Pontexa writes it: the six tables, of which only
+// PROFT was there before, kept with the bytes `antes`.
+transferencia::Registro Exportacion(const fs::path& tmp, const char* resultado, const std::string& antes) {
+  transferencia::Registro registro;
+  registro.fecha = "2026-01-01T00:00:00Z";
+  registro.direccion = "exportar";
+  registro.archivo = tmp / "saga.xml";
+  registro.carpeta = tmp / "QORDA";
+  registro.resultado = resultado;
+  for (const char* tabla : {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "ASIGT", "DIASHORAST"}) {
+    const bool existia = std::string_view(tabla) == "PROFT";
+    registro.archivos.push_back({tabla, tmp / "QORDA" / (std::string(tabla) + ".DBF"), existia,
+                                 existia ? "antes/PROFT.DBF" : "", existia ? antes.size() : 0,
+                                 existia ? Sha256(antes) : "", true, 4, Sha256("efgh")});
+  }
+  return registro;
+}
+
 TEST(Copias, TheStoreKeepsTwentyCompleteAndThirtyDaysAndNeverLosesOneToBadOnes) {
   using namespace std::chrono;
   const auto ahora = sys_days{year{2026} / 12 / 13} + hours{12};
@@ -420,15 +438,7 @@ TEST(Copias, TheStoreKeepsTwentyCompleteAndThirtyDaysAndNeverLosesOneToBadOnes) 
       fs::create_directories(carpeta / "antes");
       WriteBytes(carpeta / "antes" / "PROFT.DBF", "abcd");
       if (e.resultado) {
-        transferencia::Registro registro;
-        registro.fecha = "2026-01-01T00:00:00Z";
-        registro.direccion = "exportar";
-        registro.archivo = tmp / "saga.xml";
-        registro.carpeta = tmp / "QORDA";
-        registro.resultado = e.resultado;
-        registro.archivos.push_back({"PROFT", tmp / "QORDA" / "PROFT.DBF", true, "antes/PROFT.DBF", 4,
-                                     Sha256("abcd"), true, 4, Sha256("efgh")});
-        WriteBytes(carpeta / "indice.txt", transferencia::EscribirIndice(registro));
+        WriteBytes(carpeta / "indice.txt", transferencia::EscribirIndice(Exportacion(tmp.Path(), e.resultado, "abcd")));
       } else if (e.marcada) {
         WriteBytes(carpeta / ".pontexa-copia", "PONTEXA-COPIA-EN-CURSO\nPROFT.DBF\n");
       } else {
@@ -460,14 +470,7 @@ TEST(Copias, PruningNeverRemovesThroughALink) {
   const fs::path vieja = almacen / Nombre(ahora, 400, 0);
   fs::create_directories(vieja);
   fs::create_directory_symlink(ajena, vieja / "antes");
-  transferencia::Registro registro;
-  registro.fecha = "2025-01-01T00:00:00Z";
-  registro.direccion = "exportar";
-  registro.archivo = tmp / "saga.xml";
-  registro.carpeta = tmp / "QORDA";
-  registro.resultado = "correcto";
-  registro.archivos.push_back({"PROFT", tmp / "QORDA" / "PROFT.DBF", true, "antes/PROFT.DBF", 8, Sha256("mi tesis"),
-                               true, 4, Sha256("efgh")});
+  const transferencia::Registro registro = Exportacion(tmp.Path(), "correcto", "mi tesis");
   WriteBytes(vieja / "indice.txt", transferencia::EscribirIndice(registro));
   // Twenty newer complete ones push it out.
   for (int i = 1; i <= 20; ++i) {
@@ -503,9 +506,20 @@ TEST(Copias, DamagedEntriesAreReportedWithTheirReason) {
   registro.carpeta = tmp / "QORDA";
   registro.resultado = "correcto";
   registro.sustitucion = "0123abcd";
-  registro.archivos.push_back({"", registro.archivo, true, "antes/a.xml", 3, std::string(64, 'a'), true, 4,
+  const std::string guardado = "antes/" + pontexa::platform::Utf8(registro.archivo.filename());
+  registro.archivos.push_back({"", registro.archivo, true, guardado, 3, std::string(64, 'a'), true, 4,
                                std::string(64, 'b')});
   const std::string bueno = transferencia::EscribirIndice(registro);
+  // One whose kept copy lies outside its entry.
+  transferencia::Registro fuera = registro;
+  fuera.archivos[0].copia = "antes/../../x";
+  // An import's index that names another file than its own SAGA file.
+  transferencia::Registro otro = registro;
+  otro.archivos[0].ruta = tmp / "notas.txt";
+  otro.archivos[0].copia = "antes/notas.txt";
+  // An export's that names five of its six tables.
+  transferencia::Registro cinco = Exportacion(tmp.Path(), "correcto", "abcd");
+  cinco.archivos.pop_back();
   // What goes in comes out, whatever the path holds.
   const transferencia::Registro leido = transferencia::LeerIndice(bueno);
   EXPECT_EQ(leido.archivo, registro.archivo);
@@ -525,12 +539,14 @@ TEST(Copias, DamagedEntriesAreReportedWithTheirReason) {
   const std::vector<Caso> casos = {
       {"2026-01-01_000002.000Z_importar", "hola\n", "no es un índice de copia de Pontexa"},
       {"2026-01-01_000003.000Z_importar", bueno.substr(0, bueno.size() - 1), "índice dañado: la última línea está cortada"},
-      {"2026-01-01_000004.000Z_importar", cambiado("antes/a.xml", "antes/../../x"), "no es una copia de esta entrada"},
+      {"2026-01-01_000004.000Z_importar", transferencia::EscribirIndice(fuera), "no es una copia de esta entrada"},
       {"2026-01-01_000005.000Z_importar", cambiado("sustituido\t-", "sustituido\tsoluc"), "no es el nombre de una tabla"},
       {"2026-01-01_000006.000Z_importar", std::string(transferencia::kPrimeraLineaDelIndice) + "\nfecha\tx\n",
        "le falta la fecha, la dirección o el resultado"},
       {"2026-01-01_000007.000Z_importar", cambiado("correcto", "corr\xf1" "cto"), "resultado desconocido 'corr?cto'"},
-      {"2026-01-01_000008.000Z_importar", bueno, nullptr},
+      {"2026-01-01_000008.000Z_importar", transferencia::EscribirIndice(otro), "no nombra como archivo sustituido"},
+      {"2026-01-01_000008.500Z_exportar", transferencia::EscribirIndice(cinco), "no nombra la tabla DIASHORAST"},
+      {"2026-01-01_000008.800Z_importar", bueno, nullptr},
   };
   for (const Caso& caso : casos) {
     fs::create_directories(almacen / caso.nombre);
