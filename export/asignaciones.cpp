@@ -181,8 +181,9 @@ class Exportador::Asignaciones {
 
  private:
   void AvisarDeGrupo(const saga::Element& grupo, std::size_t numero, std::string_view id, bool encontrado) {
-    if (!encontrado) Avisar(GrupoDesconocido(id, numero, grupo.Line()));
-    if (!TieneAsignadas(grupo)) Avisar(GrupoSinAsignaturas(id, numero, grupo.Line()));
+    if (!encontrado) Avisar(kGrupoDesconocido, [&] { return GrupoDesconocido(id, numero, grupo.Line()); });
+    if (!TieneAsignadas(grupo))
+      Avisar(kGrupoSinAsignaturas, [&] { return GrupoSinAsignaturas(id, numero, grupo.Line()); });
   }
 
   // The record of the group's assigned subject number `numero`.
@@ -193,7 +194,8 @@ class Exportador::Asignaciones {
     });
     const AsignadaEnCurso enCurso{idGrupo, idAsignatura, registros_.Escritos() + 1};
     const std::optional<ValoresDeAsignatura> encontrada = asignomt_.Buscar(enCurso.idAsignatura);
-    if (!encontrada && exportador_.Observando()) Avisar(AsignaturaDesconocida(enCurso, asignada.Line()));
+    if (!encontrada && exportador_.Observando())
+      Avisar(kAsignaturaDesconocida, [&] { return AsignaturaDesconocida(enCurso, asignada.Line()); });
     const ValoresDeAsignatura asignatura = encontrada.value_or(asignomt_.Ninguna());
     const std::string_view codigoProfesor = UltimoProfesor(asignada, enCurso);
     ComprobarHoras(asignada, enCurso, asignatura);
@@ -222,7 +224,7 @@ class Exportador::Asignaciones {
         const ProfesorBuscado buscado{id, docentes_[k], registro.has_value(), k + 1 == docentes_.size(),
                                       algunoEncontrado};
         if (const std::optional<std::string_view> tipo = TipoDeAvisoDeProfesor(buscado)) {
-          pontexa::Avisar(*exportador_.observador_, *tipo, [&] { return *AvisoDeProfesor(enCurso, buscado); });
+          Avisar(*tipo, [&] { return *AvisoDeProfesor(enCurso, buscado); });
         }
       }
       algunoEncontrado = algunoEncontrado || registro.has_value();
@@ -234,14 +236,19 @@ class Exportador::Asignaciones {
   void ComprobarHoras(const saga::Element& asignada, const AsignadaEnCurso& enCurso,
                       const ValoresDeAsignatura& asignatura) {
     if (exportador_.Observando() && !asignatura.calculadas->sonNumero)
-      Avisar(HorasNoNumericas(enCurso, asignada.Line(), asignatura.horas));
+      Avisar(kHorasNoNumericas, [&] { return HorasNoNumericas(enCurso, asignada.Line(), asignatura.horas); });
     if (!asignatura.calculadas->sesiones) {
       exportador_.Fallar(HorasFueraDeRango(enCurso, asignatura.codigo, asignatura.horas), "horas_fuera_de_rango",
                          DatosDeAsignada(enCurso, asignada.Line()));
     }
   }
 
-  void Avisar(Aviso aviso) { exportador_.observador_->Avisar(std::move(aviso)); }
+  // Built only where someone wants the case whole; past the examples a
+  // report keeps of its kind, only counted.
+  template <typename Construir>
+  void Avisar(std::string_view tipo, Construir&& construir) {
+    pontexa::Avisar(*exportador_.observador_, tipo, std::forward<Construir>(construir));
+  }
 
   Exportador& exportador_;
   const TablaAnotada& grupost_;

@@ -5,12 +5,9 @@
 
 #include "export/detail/lectura.h"
 #include "text/cp1252.h"
-#include "text/numbers.h"
 
 namespace pontexa::exportacion {
 namespace {
-
-std::string Numero(std::size_t n) { return text::FormatInteger(static_cast<std::int64_t>(n)); }
 
 std::vector<Dato> DatosDeGrupo(std::string_view idGrupo, std::size_t numero, std::size_t linea) {
   return Datos(DatoTexto("idsaga", text::AnsiToUtf8(idGrupo)), DatoNumero("numero", numero),
@@ -29,14 +26,14 @@ std::string MensajeProfesorDescartado(const Aviso& aviso) {
 }  // namespace
 
 Aviso GrupoDesconocido(std::string_view idGrupo, std::size_t numero, std::size_t linea) {
-  return {"grupo_desconocido",
+  return {kGrupoDesconocido,
           "El grupo " + Citar(idGrupo) + " (group número " + Numero(numero) + ", línea " + Numero(linea) +
               ") no se encuentra en GRUPOST: sus asignaciones llevan vacíos CGRUP, TURNO, NIVEL, CURSO y GRUPO",
           DatosDeGrupo(idGrupo, numero, linea)};
 }
 
 Aviso GrupoSinAsignaturas(std::string_view idGrupo, std::size_t numero, std::size_t linea) {
-  return {"grupo_sin_asignaturas",
+  return {kGrupoSinAsignaturas,
           "El grupo " + Citar(idGrupo) + " (línea " + Numero(linea) +
               ") no tiene asignaturas asignadas: no da ningún registro en ASIGT",
           DatosDeGrupo(idGrupo, numero, linea)};
@@ -53,7 +50,7 @@ std::vector<Dato> DatosDeAsignada(const AsignadaEnCurso& asignada, std::size_t l
 }
 
 Aviso AsignaturaDesconocida(const AsignadaEnCurso& asignada, std::size_t linea) {
-  return {"asignatura_desconocida",
+  return {kAsignaturaDesconocida,
           "La asignatura " + Citar(asignada.idAsignatura) + " asignada al grupo " + Citar(asignada.idGrupo) +
               " (línea " + Numero(linea) + ") no está en ASIGNOMT: el registro " + Numero(asignada.registro) +
               " de ASIGT lleva CASIG vacío",
@@ -63,39 +60,37 @@ Aviso AsignaturaDesconocida(const AsignadaEnCurso& asignada, std::size_t linea) 
 std::optional<std::string_view> TipoDeAvisoDeProfesor(const ProfesorBuscado& profesor) {
   if (profesor.encontrado) {
     if (profesor.ultimo) return std::nullopt;
-    return "profesor_descartado";
+    return kProfesorDescartado;
   }
-  return profesor.ultimo && profesor.otroAntes ? "ultimo_profesor_desconocido" : "profesor_desconocido";
+  return profesor.ultimo && profesor.otroAntes ? kUltimoProfesorDesconocido : kProfesorDesconocido;
 }
 
 std::optional<Aviso> AvisoDeProfesor(const AsignadaEnCurso& asignada, const ProfesorBuscado& profesor) {
-  if (profesor.encontrado && profesor.ultimo) return std::nullopt;
+  const std::optional<std::string_view> tipo = TipoDeAvisoDeProfesor(profesor);
+  if (!tipo) return std::nullopt;
   const std::size_t linea = profesor.elemento.Line();
   std::vector<Dato> datos = DatosDeAsignada(asignada, linea);
   datos.insert(datos.begin(), DatoTexto("profesor", text::AnsiToUtf8(profesor.id)));
-  if (profesor.encontrado) return Aviso{"profesor_descartado", {}, std::move(datos), &MensajeProfesorDescartado};
+  if (profesor.encontrado) return Aviso{*tipo, {}, std::move(datos), &MensajeProfesorDescartado};
 
   std::string mensaje = "El profesor " + Citar(profesor.id) + " de la asignatura " + Citar(asignada.idAsignatura) +
                         " del grupo " + Citar(asignada.idGrupo) + " (línea " + Numero(linea) +
                         ") no está en PROFT";
   if (!profesor.ultimo) {
-    return Aviso{"profesor_desconocido", mensaje + "; no es el último asignado, así que no cuenta", std::move(datos)};
+    mensaje += "; no es el último asignado, así que no cuenta";
+  } else if (profesor.otroAntes) {
+    mensaje += ": es el último asignado y deja CPROF vacío en el registro " + Numero(asignada.registro) +
+               " de ASIGT aunque otro anterior sí estaba";
+  } else {
+    mensaje += ": el registro " + Numero(asignada.registro) + " de ASIGT lleva CPROF vacío";
   }
-  if (profesor.otroAntes) {
-    return Aviso{"ultimo_profesor_desconocido",
-                 mensaje + ": es el último asignado y deja CPROF vacío en el registro " + Numero(asignada.registro) +
-                     " de ASIGT aunque otro anterior sí estaba",
-                 std::move(datos)};
-  }
-  return Aviso{"profesor_desconocido",
-               mensaje + ": el registro " + Numero(asignada.registro) + " de ASIGT lleva CPROF vacío",
-               std::move(datos)};
+  return Aviso{*tipo, std::move(mensaje), std::move(datos)};
 }
 
 Aviso HorasNoNumericas(const AsignadaEnCurso& asignada, std::size_t linea, std::string_view horas) {
   std::vector<Dato> datos = DatosDeAsignada(asignada, linea);
   datos.push_back(DatoTexto("horas", text::AnsiToUtf8(horas)));
-  return {"horas_no_numericas",
+  return {kHorasNoNumericas,
           "Las horas " + Citar(horas) + " de la asignatura " + Citar(asignada.idAsignatura) + " del grupo " +
               Citar(asignada.idGrupo) + " no son un número: el registro " + Numero(asignada.registro) +
               " de ASIGT cuenta 1",

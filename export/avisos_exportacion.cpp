@@ -9,14 +9,12 @@
 #include "export/detail/exportador_pasos.h"
 #include "export/detail/lectura.h"
 #include "text/cp1252.h"
-#include "text/numbers.h"
 
 namespace pontexa::exportacion {
 namespace {
 
 // IDSAGA of every table keeps this many characters.
 constexpr std::size_t kLargoIdSaga = 60;
-std::string Numero(std::size_t n) { return text::FormatInteger(static_cast<std::int64_t>(n)); }
 
 std::string Donde(const saga::Element& elemento, const Posicion& posicion) {
   std::string texto = std::string(posicion.elemento) + " número " + Numero(posicion.numero);

@@ -44,4 +44,6 @@ std::string PrimerHijoRecortado(const saga::Element& elemento) {
 
 std::string Citar(std::string_view ansi) { return "'" + text::AnsiToUtf8(ansi) + "'"; }
 
+std::string Numero(std::size_t n) { return text::FormatInteger(static_cast<std::int64_t>(n)); }
+
 }  // namespace pontexa::exportacion

@@ -1,6 +1,5 @@
 #include "tables/file_digest.h"
 
-#include <algorithm>
 #include <optional>
 
 // Header-only: every function of libxxhash inlined here, nothing to link
@@ -9,6 +8,7 @@
 #include <xxhash.h>
 
 #include "platform/files.h"
+#include "tables/record_codec.h"
 #include "tables/sha256.h"
 
 namespace pontexa::tables {
@@ -39,11 +39,7 @@ std::string HashHex(std::uint64_t value) {
   return hex;
 }
 
-bool IsHashHex(std::string_view text) {
-  return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
-}
+bool IsHashHex(std::string_view text) { return records::IsLowerHex(text, 16); }
 
 DigestInPieces::DigestInPieces(WithSha256 sha256)
     : sha256_(sha256 == WithSha256::Yes ? std::make_unique<Sha256>() : nullptr) {}

@@ -1,10 +1,10 @@
 #include "tables/detail/switch_journal.h"
 
-#include <random>
 #include <system_error>
 
 #include "platform/file_replacement.h"
 #include "platform/files.h"
+#include "platform/temporary_names.h"
 #include "tables/record_codec.h"
 
 namespace fs = std::filesystem;
@@ -52,18 +52,7 @@ std::optional<FileDigest> ParseDigest(std::string_view size, std::string_view ha
 
 }  // namespace
 
-std::string NewToken() {
-  std::random_device device;
-  std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device());
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string token(kTokenDigits, '0');
-  std::uint64_t bits = random();
-  for (char& c : token) {
-    c = kHex[bits & 15];
-    bits >>= 4;
-  }
-  return token;
-}
+std::string NewToken() { return platform::RandomHex(kTokenDigits); }
 
 std::string FileName(std::string_view table) { return std::string(table) + ".DBF"; }
 std::string StagingName(std::string_view table, std::string_view token) { return Marked(table, kStagingMark, token); }

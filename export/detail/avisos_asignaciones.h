@@ -18,6 +18,15 @@
 
 namespace pontexa::exportacion {
 
+// The kinds of these cases, as warnings name them.
+inline constexpr std::string_view kGrupoDesconocido = "grupo_desconocido";
+inline constexpr std::string_view kGrupoSinAsignaturas = "grupo_sin_asignaturas";
+inline constexpr std::string_view kAsignaturaDesconocida = "asignatura_desconocida";
+inline constexpr std::string_view kProfesorDescartado = "profesor_descartado";
+inline constexpr std::string_view kProfesorDesconocido = "profesor_desconocido";
+inline constexpr std::string_view kUltimoProfesorDesconocido = "ultimo_profesor_desconocido";
+inline constexpr std::string_view kHorasNoNumericas = "horas_no_numericas";
+
 // The group's lookup in GRUPOST found nothing: its records go without
 // CGRUP, TURNO, NIVEL, CURSO and GRUPO. `numero`: its place among the groups.
 Aviso GrupoDesconocido(std::string_view idGrupo, std::size_t numero, std::size_t linea);
@@ -53,8 +62,8 @@ struct ProfesorBuscado {
 
 // What the teacher's lookup means for the record: nothing when the teacher
 // is the last and was found; otherwise the teacher who does not count, or
-// the CPROF left empty.
-// The kind of warning AvisoDeProfesor gives of `profesor`, or nothing.
+// the CPROF left empty. The kind alone first, so that a case only counted
+// is never built.
 std::optional<std::string_view> TipoDeAvisoDeProfesor(const ProfesorBuscado& profesor);
 std::optional<Aviso> AvisoDeProfesor(const AsignadaEnCurso& asignada, const ProfesorBuscado& profesor);
 

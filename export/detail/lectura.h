@@ -60,5 +60,7 @@ void RecorrerDosPasos(const saga::Element& desde, const char* primero, const cha
 
 // A Windows-1252 value quoted for a UTF-8 message.
 std::string Citar(std::string_view ansi);
+// A count or a line for a message, never through a locale.
+std::string Numero(std::size_t n);
 
 }  // namespace pontexa::exportacion
