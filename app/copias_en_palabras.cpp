@@ -81,23 +81,10 @@ std::string Nombrada(const Registro& registro) {
 
 std::string Ruta(const fs::path& ruta) { return platform::Quoted(ruta); }
 
-std::string Nombre(const fs::path& ruta) { return platform::Utf8(ruta.filename()); }
-
-// More than one file, all in one folder.
-bool EnUnaCarpeta(const std::vector<fs::path>& archivos) {
-  return archivos.size() > 1 && std::all_of(archivos.begin(), archivos.end(), [&](const fs::path& archivo) {
-           return archivo.parent_path() == archivos.front().parent_path();
-         });
-}
-
 // "'/q/ASIGNOMT.DBF'" for one file; "ASIGNOMT.DBF, PROFT.DBF y AULAT.DBF en
 // '/q'" for several in one folder.
 std::string Archivos(const std::vector<fs::path>& archivos) {
-  if (EnUnaCarpeta(archivos)) {
-    std::vector<std::string> nombres;
-    for (const fs::path& archivo : archivos) nombres.push_back(Nombre(archivo));
-    return EnumerarNombres(nombres) + " en " + Ruta(archivos.front().parent_path());
-  }
+  if (EnUnaCarpeta(archivos)) return NombresDe(archivos) + " en " + Ruta(archivos.front().parent_path());
   std::vector<std::string> rutas;
   for (const fs::path& archivo : archivos) rutas.push_back(Ruta(archivo));
   return EnumerarNombres(rutas);
@@ -135,6 +122,18 @@ std::string EnumerarNombres(const std::vector<std::string>& nombres) {
     texto += (i == 0 ? "" : i + 1 == nombres.size() ? " y " : ", ") + nombres[i];
   }
   return texto;
+}
+
+std::string NombresDe(const std::vector<fs::path>& archivos) {
+  std::vector<std::string> nombres;
+  for (const fs::path& archivo : archivos) nombres.push_back(platform::Utf8(archivo.filename()));
+  return EnumerarNombres(nombres);
+}
+
+bool EnUnaCarpeta(const std::vector<fs::path>& archivos) {
+  return archivos.size() > 1 && std::all_of(archivos.begin(), archivos.end(), [&](const fs::path& archivo) {
+           return archivo.parent_path() == archivos.front().parent_path();
+         });
 }
 
 std::string FechaLocal(const std::string& fechaUtc) {

@@ -16,6 +16,10 @@ namespace pontexa::app {
 
 // "a, b y c", as a sentence lists names.
 std::string EnumerarNombres(const std::vector<std::string>& nombres);
+// The files' names (without their folders), as a sentence lists them.
+std::string NombresDe(const std::vector<std::filesystem::path>& archivos);
+// More than one file, all in one folder.
+bool EnUnaCarpeta(const std::vector<std::filesystem::path>& archivos);
 
 // "2026-12-13T13:45:12Z" (UTC, as the store keeps it) on the user's clock:
 // "13/12/2026 14:45:12"; any other text as it is.

@@ -36,10 +36,6 @@ class DatosAnteriores {
   // The button "Deshacer": the selected transfer undone, after asking.
   void DeshacerClick();
 
-  // What is listed now, newest first.
-  const std::vector<transferencia::Entrada>& Entradas() const { return entradas_; }
-  std::optional<std::size_t> Seleccionada() const { return seleccionada_; }
-
  private:
   // Reads the store again; the entry named `entrada` (a folder's name)
   // selected, else the newest.

@@ -30,14 +30,6 @@ std::string NombreEnLaCopia(const fs::path& carpeta, const fs::path& guardado) {
   return platform::Utf8(relativo);
 }
 
-// More than one file, all in one folder.
-bool EnUnaCarpeta(const std::vector<fs::path>& archivos) {
-  if (archivos.size() < 2) return false;
-  return std::all_of(archivos.begin(), archivos.end(), [&](const fs::path& archivo) {
-    return archivo.parent_path() == archivos.front().parent_path();
-  });
-}
-
 // More than one file, all kept in one folder under their own names and all
 // going back into one folder.
 bool MismaCarpetaYNombres(const std::vector<ArchivoGuardado>& archivos) {
@@ -50,13 +42,6 @@ bool MismaCarpetaYNombres(const std::vector<ArchivoGuardado>& archivos) {
     }
   }
   return true;
-}
-
-// The files' names, as a sentence lists them.
-std::string NombresDe(const std::vector<fs::path>& archivos) {
-  std::vector<std::string> nombres;
-  for (const fs::path& archivo : archivos) nombres.push_back(platform::Utf8(archivo.filename()));
-  return EnumerarNombres(nombres);
 }
 
 void EscribirCopia(const CopiaDeLoSustituido& copia, Direccion direccion, const std::string& dondeDatosAnteriores,

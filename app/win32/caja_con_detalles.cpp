@@ -6,7 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "app/aplicacion.h"
+#include "app/lineas_de_caja.h"
 #include "app/win32/dialogos_win32.h"
+#include "platform/wide_text.h"
 
 namespace pontexa::app {
 
@@ -83,8 +86,20 @@ constexpr int kIdTexto = 100, kIdNota = 101, kIdDetalles = 102, kIdBotonDetalles
 constexpr int kColumnasDeDetalles = 100, kLineasDeDetalles = 20;
 constexpr DWORD kEstiloDeLaCaja = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
+// The box's texts as Windows takes them: the title, the text and the note
+// broken into lines, the details as they are.
+struct Textos {
+  std::wstring titulo, texto, nota, detalles;
+};
+
+Textos TextosDe(const CajaConDetalles& datos) {
+  return {platform::WideFromUtf8(kTituloAplicacion), platform::WideFromUtf8(PartirEnLineas(datos.texto)),
+          platform::WideFromUtf8(PartirEnLineas(datos.nota)), platform::WideFromUtf8(datos.detalles)};
+}
+
 struct Caja {
   const CajaConDetalles* datos = nullptr;
+  const Textos* textos = nullptr;
   HFONT fuente = nullptr, fija = nullptr;
   bool abierta = false;
 };
@@ -104,8 +119,8 @@ void Disponer(HWND ventana, Caja& caja) {
 
   const CajaConDetalles& datos = *caja.datos;
   const int margen = std::max<int>(11, medidas.tmHeight);
-  const SIZE texto = MedirTexto(caja.fuente, datos.texto);
-  const SIZE nota = MedirTexto(caja.fuente, datos.nota);
+  const SIZE texto = MedirTexto(caja.fuente, caja.textos->texto);
+  const SIZE nota = MedirTexto(caja.fuente, caja.textos->nota);
   const SIZE rotulo = MedirTexto(caja.fuente, L"Ocultar detalles");
   const int altoBoton = medidas.tmHeight * 7 / 4 + 2;
   const int anchoBoton = std::max<int>(88, rotulo.cx + 4 * medidas.tmAveCharWidth);
@@ -123,7 +138,7 @@ void Disponer(HWND ventana, Caja& caja) {
   int y = margen;
   MoveWindow(GetDlgItem(ventana, kIdTexto), margen, y, ancho, texto.cy, FALSE);
   y += texto.cy;
-  if (!datos.nota.empty()) {
+  if (!caja.textos->nota.empty()) {
     y += margen / 2;
     MoveWindow(GetDlgItem(ventana, kIdNota), margen, y, ancho, nota.cy, FALSE);
     y += nota.cy;
@@ -159,16 +174,17 @@ INT_PTR CALLBACK ProcedimientoDeLaCaja(HWND ventana, UINT mensaje, WPARAM w, LPA
       SetWindowLongPtrW(ventana, DWLP_USER, l);
       const CajaConDetalles& datos = *caja->datos;
       const RECT nada = {0, 0, 0, 0};
-      CrearControl(ventana, L"STATIC", datos.texto, SS_LEFT | SS_NOPREFIX, kIdTexto, nada, caja->fuente);
-      if (!datos.nota.empty()) CrearControl(ventana, L"STATIC", datos.nota, SS_LEFT | SS_NOPREFIX, kIdNota, nada, caja->fuente);
-      if (!datos.detalles.empty()) {
+      const Textos& textos = *caja->textos;
+      CrearControl(ventana, L"STATIC", textos.texto, SS_LEFT | SS_NOPREFIX, kIdTexto, nada, caja->fuente);
+      if (!textos.nota.empty()) CrearControl(ventana, L"STATIC", textos.nota, SS_LEFT | SS_NOPREFIX, kIdNota, nada, caja->fuente);
+      if (!textos.detalles.empty()) {
         HWND area = CrearControl(ventana, L"EDIT", L"",
                                  WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
                                      ES_AUTOHSCROLL | WS_TABSTOP,
                                  kIdDetalles, nada, caja->fija, WS_EX_CLIENTEDGE);
         // No limit of 32 767 characters: a district's details are longer.
         SendMessageW(area, EM_SETLIMITTEXT, 0, 0);
-        SetWindowTextW(area, ConFinesDeLineaDeWindows(datos.detalles).c_str());
+        SetWindowTextW(area, ConFinesDeLineaDeWindows(textos.detalles).c_str());
         CrearControl(ventana, L"BUTTON", L"Mostrar detalles", BS_PUSHBUTTON | WS_TABSTOP, kIdBotonDetalles, nada,
                      caja->fuente);
       }
@@ -203,19 +219,25 @@ INT_PTR CALLBACK ProcedimientoDeLaCaja(HWND ventana, UINT mensaje, WPARAM w, LPA
 }  // namespace
 
 void MostrarCajaConDetalles(const CajaConDetalles& datos) {
-  Caja caja{&datos, CrearFuenteDeMensajes(), CrearFuenteFija(), false};
-  DialogoModal(datos.dueno, datos.titulo, kEstiloDeLaCaja, ProcedimientoDeLaCaja, reinterpret_cast<LPARAM>(&caja));
+  const Textos textos = TextosDe(datos);
+  Caja caja{&datos, &textos, CrearFuenteDeMensajes(), CrearFuenteFija(), false};
+  DialogoModal(datos.dueno, textos.titulo, kEstiloDeLaCaja, ProcedimientoDeLaCaja, reinterpret_cast<LPARAM>(&caja));
   DeleteObject(caja.fuente);
   DeleteObject(caja.fija);
 }
 
-void MostrarCaja(HWND dueno, const std::wstring& titulo, const std::wstring& texto, bool error) {
+void MostrarCaja(HWND dueno, const std::string& textoUtf8, bool error) {
+  const std::wstring titulo = platform::WideFromUtf8(kTituloAplicacion);
+  const std::wstring texto = platform::WideFromUtf8(PartirEnLineas(textoUtf8));
   if (EnDialogoDeTareas(dueno, titulo, texto, error ? TD_ERROR_ICON : nullptr, {{IDOK, L"Aceptar"}}, IDOK)) return;
   MessageBoxW(dueno, texto.c_str(), titulo.c_str(), MB_OK | (error ? MB_ICONERROR : 0));
 }
 
-bool Preguntar(HWND dueno, const std::wstring& titulo, const std::wstring& texto, const std::wstring& accion) {
+bool Preguntar(HWND dueno, const std::string& textoUtf8, const std::string& accionUtf8) {
   constexpr int kIdAccion = 100;
+  const std::wstring titulo = platform::WideFromUtf8(kTituloAplicacion);
+  const std::wstring texto = platform::WideFromUtf8(PartirEnLineas(textoUtf8));
+  const std::wstring accion = platform::WideFromUtf8(accionUtf8);
   // Doing nothing is the safe answer: Enter and Escape choose it.
   const std::optional<int> pulsado = EnDialogoDeTareas(
       dueno, titulo, texto, TD_WARNING_ICON, {{kIdAccion, accion.c_str()}, {IDCANCEL, L"Cancelar"}}, IDCANCEL);

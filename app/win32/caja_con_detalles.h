@@ -19,20 +19,23 @@ namespace pontexa::app {
 struct CajaConDetalles {
   HWND dueno = nullptr;  // none: a box of its own on the task bar
   RECT sobre = {};
-  std::wstring titulo, texto, nota, detalles;
+  std::string texto, nota, detalles;  // UTF-8; the text and the note are broken into lines here
 };
 
 // Returns once the box is confirmed.
 void MostrarCajaConDetalles(const CajaConDetalles& caja);
 
-// A box with one button and no details, its text broken into lines already
-// (PartirEnLineas): a task dialog as wide as the widest line, so that it
-// breaks none (a message box keeps a narrow width of its own, and breaks a
-// long line inside a path), else a message box. Returns once confirmed.
-void MostrarCaja(HWND dueno, const std::wstring& titulo, const std::wstring& texto, bool error);
+// Every box has the program's name for its title, and its UTF-8 text broken
+// into lines here, between words (PartirEnLineas), never inside a path.
+
+// A box with one button and no details: a task dialog as wide as the widest
+// line, so that it breaks none (a message box keeps a narrow width of its
+// own, and breaks a long line inside a path), else a message box. Returns
+// once confirmed.
+void MostrarCaja(HWND dueno, const std::string& texto, bool error);
 
 // A question with two answers, `accion` and "Cancelar" (the default, also
-// Escape), its text broken into lines already; true for `accion`.
-bool Preguntar(HWND dueno, const std::wstring& titulo, const std::wstring& texto, const std::wstring& accion);
+// Escape); true for `accion`.
+bool Preguntar(HWND dueno, const std::string& texto, const std::string& accion);
 
 }  // namespace pontexa::app

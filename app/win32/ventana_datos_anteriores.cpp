@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "app/aplicacion.h"
-#include "app/lineas_de_caja.h"
 #include "app/win32/caja_con_detalles.h"
 #include "app/win32/dialogos_win32.h"
 #include "platform/wide_text.h"
@@ -208,15 +207,15 @@ void VentanaDatosAnteriores::MostrarDetalle(const std::string& texto) {
 void VentanaDatosAnteriores::ActivarDeshacer(bool activo) { EnableWindow(deshacer_, activo ? TRUE : FALSE); }
 
 bool VentanaDatosAnteriores::Preguntar(const std::string& texto, const std::string& accion) {
-  return app::Preguntar(ventana_, Ancho(kTituloAplicacion), Ancho(PartirEnLineas(texto)), Ancho(accion));
+  return app::Preguntar(ventana_, texto, accion);
 }
 
 void VentanaDatosAnteriores::MostrarMensaje(const std::string& texto) {
-  MostrarCaja(ventana_, Ancho(kTituloAplicacion), Ancho(PartirEnLineas(texto)), false);
+  MostrarCaja(ventana_, texto, false);
 }
 
 void VentanaDatosAnteriores::MostrarError(const std::string& texto) {
-  MostrarCaja(ventana_, Ancho(kTituloAplicacion), Ancho(PartirEnLineas(texto)), true);
+  MostrarCaja(ventana_, texto, true);
 }
 
 void VentanaDatosAnteriores::CursorDeEspera(bool activo) {

@@ -8,7 +8,6 @@
 
 #include "app/aplicacion.h"
 #include "app/ayuda.h"
-#include "app/lineas_de_caja.h"
 #include "app/win32/caja_con_detalles.h"
 #include "app/win32/ventana_datos_anteriores.h"
 #include "platform/utf8_path.h"
@@ -431,13 +430,12 @@ std::optional<std::filesystem::path> VentanaPrincipal::ElegirArchivo(const Opcio
 }
 
 void VentanaPrincipal::Caja(const std::string& texto, bool error) {
-  MostrarCaja(Dueno(), Ancho(kTituloAplicacion), Ancho(PartirEnLineas(texto)), error);
+  MostrarCaja(Dueno(), texto, error);
 }
 
 void VentanaPrincipal::MostrarMensaje(const Mensaje& mensaje) {
   if (mensaje.nota.empty() && mensaje.detalles.empty()) return Caja(mensaje.texto, false);
-  MostrarCajaConDetalles({Dueno(), Sobre(), Ancho(kTituloAplicacion), Ancho(PartirEnLineas(mensaje.texto)),
-                          Ancho(PartirEnLineas(mensaje.nota)), Ancho(mensaje.detalles)});
+  MostrarCajaConDetalles({Dueno(), Sobre(), mensaje.texto, mensaje.nota, mensaje.detalles});
 }
 
 void VentanaPrincipal::MostrarError(const std::string& texto) { Caja(texto, true); }
